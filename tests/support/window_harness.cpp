@@ -1,0 +1,100 @@
+#include "window_harness.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "core/skd_funcs.h"
+#include "core/tweet_column.h"
+#include "platform/blank_trim.h"
+#include "service/curl_http_request.h"
+
+namespace marlin::testing {
+
+std::chrono::year_month_day DaysAgo(int days) {
+    using namespace std::chrono;
+    const auto now = system_clock::to_time_t(system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    const year_month_day today{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                               day{static_cast<unsigned>(local.tm_mday)}};
+    return year_month_day{sys_days{today} - std::chrono::days{days}};
+}
+
+std::string ServiceDateToday(int hour) {
+    const SKDFuncs::DateValue now = SKDFuncs::Now();
+    static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:00:00 +0000 %d", kDays[SKDFuncs::Weekday(now) - 1],
+                  kMonths[now.month - 1], now.day, hour, now.year);
+    return text;
+}
+
+emulator::EmulatorConfig WindowHarness::SmallCorpus() {
+    emulator::EmulatorConfig config;
+    config.users = 200;
+    config.tweetsPerDay = 300;
+    config.corpusDays = 10;
+    return config;
+}
+
+void WindowHarness::StartService(emulator::EmulatorConfig config, bool withScorer) {
+    tk.realSleep = true;  // the scorer and the visualiser run for real
+    m_emulator = std::make_unique<emulator::Emulator>(config);
+    m_emulator->Start();
+    if (withScorer) InstallScorer(m_app.path());
+}
+
+void WindowHarness::OpenForm(HttpRequestFactory factory) {
+    frm.reset();
+    frm = std::make_unique<frmMain>(tk, factory ? std::move(factory) : CurlHttpRequest::Factory(),
+                                    m_emulator->BaseUrl(), m_app.path());
+}
+
+void WindowHarness::StartWindow(emulator::EmulatorConfig config, bool withScorer,
+                                HttpRequestFactory factory) {
+    StartService(std::move(config), withScorer);
+    OpenForm(std::move(factory));
+    const emulator::EmulatorConfig& c = m_emulator->Config();
+    ASSERT_FALSE(W().Twitter.AuthAppAccess(c.appName, c.consumerKey, c.consumerSecret).empty());
+}
+
+void WindowHarness::BackDays(int days) {
+    W().Tweets.EarlyDate.SetValue(DaysAgo(days));
+}
+
+std::vector<std::string> WindowHarness::TableIds() {
+    std::vector<std::string> ids;
+    for (int row = 0; row < W().OutTable.RowCount(); ++row)
+        ids.push_back(Trimmed(W().OutTable.Cell(row, TweetColumn::TweetID)));
+    return ids;
+}
+
+std::vector<emulator::LoggedRequest> WindowHarness::RequestsTo(const std::string& path) const {
+    std::vector<emulator::LoggedRequest> found;
+    for (auto& request : m_emulator->Requests()) {
+        if (request.path == path) found.push_back(request);
+    }
+    return found;
+}
+
+int WindowHarness::CountRequests(const std::string& path) const {
+    return static_cast<int>(RequestsTo(path).size());
+}
+
+void WindowHarness::NewSearch(const std::string& query) {
+    W().Tweets.SearchQuery.SetText(query);
+    frm->GetSrch_Click();
+}
+
+std::string WindowHarness::OpenTable(const std::string& name, const std::string& bytes) {
+    const std::string path = File(name).string();
+    WriteFileBytes(path, bytes);
+    tk.fileDialogAnswers.push_back(path);
+    frm->mOpenTweets_Click();
+    return path;
+}
+
+}  // namespace marlin::testing
