@@ -38,6 +38,31 @@ inline std::size_t First(const char* text, std::size_t n, std::size_t from, char
     return FirstOf(text, n, from, a, a, a);
 }
 
+// The index of the first control byte (1-31 or 127) at or after from; n when none is.
+// Service texts rarely hold one, so a text is mostly passed sixteen bytes at a step.
+inline std::size_t FirstControl(const char* text, std::size_t n, std::size_t from) {
+#if defined(__SSE2__)
+    const __m128i highestControl = _mm_set1_epi8(31);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i del = _mm_set1_epi8(127);
+    while (from + 16 <= n) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        // Unsigned: a byte is at most 31 when the smaller of it and 31 is the byte itself.
+        const __m128i low = _mm_andnot_si128(_mm_cmpeq_epi8(block, zero),
+                                             _mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(block, del))));
+        if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        from += 16;
+    }
+#endif
+    for (; from < n; ++from) {
+        const auto code = static_cast<unsigned char>(text[from]);
+        if ((code >= 1 && code <= 31) || code == 127) return from;
+    }
+    return n;
+}
+
 // The index of the first place at or after from where needle (m bytes, m >= 1) starts; n
 // when none does. Sixteen places are tried at a step by the needle's first and last bytes
 // together, so that a text full of the first byte alone does not stop the search at each

@@ -35,53 +35,57 @@ std::size_t Find(std::string_view text, std::string_view needle, std::size_t fro
 }
 
 // The source without any occurrence of needle, scanning left to right without overlaps
-// (the text that results is not searched again). False, and out untouched, when there
-// is none.
-bool Without(std::string_view source, std::string_view needle, std::string& out) {
+// (the text that results is not searched again), made in `spare` and then swapped into
+// `out`, so that cutting child after child reuses two buffers. False, and out untouched,
+// when there is none. The source may lie in out.
+bool Without(std::string_view source, std::string_view needle, std::string& out, std::string& spare) {
     if (needle.empty() || needle.size() > source.size()) return false;
     std::size_t hit = Find(source, needle, 0);
     if (hit == std::string_view::npos) return false;
-    std::string result;
-    result.reserve(source.size() - needle.size());
+    spare.clear();
+    spare.reserve(source.size() - needle.size());
     std::size_t from = 0;
     while (hit != std::string_view::npos) {
-        result.append(source.substr(from, hit - from));
+        spare.append(source.substr(from, hit - from));
         from = hit + needle.size();
         hit = Find(source, needle, from);
     }
-    result.append(source.substr(from));
-    out = std::move(result);
+    spare.append(source.substr(from));
+    out.swap(spare);
     return true;
 }
 
-// The part without any `a` or `b`. Values are short and mostly hold none: a copy that
-// keeps every byte and steps past the dropped ones costs less than searching for them.
+// The part without any `a` or `b`: the runs between them copied whole, found sixteen
+// bytes at a step (a value mostly holds none but the quote it opens with).
 std::string CopyWithout(std::string_view part, char a, char b) {
-    std::string out(part.size(), '\0');
-    std::size_t kept = 0;
-    for (const char c : part) {
-        out[kept] = c;
-        kept += c != a && c != b ? 1 : 0;
+    std::string out;
+    out.reserve(part.size());
+    for (std::size_t from = 0; from < part.size();) {
+        const std::size_t at = ByteSearch::FirstOf(part.data(), part.size(), from, a, b, b);
+        out.append(part.data() + from, at - from);
+        from = at + 1;
     }
-    out.resize(kept);
     return out;
 }
 
-// CopyWithout(text, '"', '[') but for the quote of each escape pair, which the text's
-// clean-up decodes into a quote.
-void RemoveQuotesKeepingEscaped(std::string& text) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size()) {
-            text[kept++] = c;
-            if (text[i + 1] != '[') text[kept++] = text[i + 1];
-            ++i;
-        } else if (c != '"' && c != '[') {
-            text[kept++] = c;
+// CopyWithout(part, '"', '[') but for the quote of each escape pair, which the text's
+// clean-up decodes into a quote. A backslash keeps the byte after it, but for a "[" (which
+// goes); one at the very end stays.
+std::string CopyKeepingEscapedQuotes(std::string_view part) {
+    std::string out;
+    out.reserve(part.size());
+    for (std::size_t from = 0; from < part.size();) {
+        const std::size_t at = ByteSearch::FirstOf(part.data(), part.size(), from, '"', '[', '\\');
+        out.append(part.data() + from, at - from);
+        from = at + 1;
+        if (at >= part.size() || part[at] != '\\') continue;
+        out += '\\';
+        if (from < part.size()) {
+            if (part[from] != '[') out += part[from];
+            ++from;
         }
     }
-    text.resize(kept);
+    return out;
 }
 
 }  // namespace
@@ -310,7 +314,8 @@ void JSONDeserializer::CutOwnText(int index, int end, SearchedText& own) const {
     bool cut = false;
     for (int e = index + 1; e <= m_count && m_entries[e].parent == index; ++e) {
         // An empty child ({}) leaves nothing to remove.
-        cut = Without(cut ? std::string_view(own.storage) : whole, TextView(e), own.storage) || cut;
+        cut =
+            Without(cut ? std::string_view(own.storage) : whole, TextView(e), own.storage, own.spare) || cut;
     }
     own.text = cut ? std::string_view(own.storage) : whole;
     own.index = index;
@@ -355,10 +360,7 @@ std::string JSONDeserializer::ElementIn(SearchedText& own, const std::string& El
 }
 
 std::string JSONDeserializer::ValueText(std::string_view part, bool keepEscapedQuotes) {
-    if (!keepEscapedQuotes) return CopyWithout(part, '"', '[');
-    std::string value(part);
-    RemoveQuotesKeepingEscaped(value);
-    return value;
+    return keepEscapedQuotes ? CopyKeepingEscapedQuotes(part) : CopyWithout(part, '"', '[');
 }
 
 std::vector<std::string> JSONDeserializer::GetAllElementsInObject(int ObjectIndex,

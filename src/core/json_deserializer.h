@@ -109,6 +109,7 @@ class JSONDeserializer {
     struct SearchedText {
         int index = -1;
         std::string storage;    // the own text, when children had to be cut out of it
+        std::string spare;      // where the next cut is made
         std::string_view text;  // the own text: storage, or a part of the source
         ElementIndex elements;
     };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_search.h"
 #include "core/code_page.h"
 
 namespace marlin::SKDFuncs {
@@ -463,8 +464,10 @@ std::int32_t RoundHalfEven(double value) {
 // ---- Service texts ----
 
 std::string BlankControlCharacters(std::string text) {
-    for (char& c : text)
-        if (IsControlCode(static_cast<unsigned char>(c))) c = ' ';
+    const std::size_t n = text.size();
+    for (std::size_t at = ByteSearch::FirstControl(text.data(), n, 0); at < n;
+         at = ByteSearch::FirstControl(text.data(), n, at + 1))
+        text[at] = ' ';
     return text;
 }
 
@@ -524,14 +527,30 @@ char EscapedCharacter(char c) {
 }
 
 // Codes already replaced in one text, so that the window is yielded to once per code
-// however often the code recurs.
+// however often the code recurs. A text holds few distinct codes: the first ones are
+// kept in a short list, and only a text of many gets the table of every code.
 class SeenCodes {
   public:
     bool FirstTime(const char* code) {
         unsigned v = 0;
         const auto [end, error] = std::from_chars(code + 2, code + 6, v, 16);
         if (error != std::errc() || end != code + 6) return true;
-        if (m_seen.empty()) m_seen.resize(kCodes / 64);
+        if (m_seen.empty()) {
+            for (std::size_t k = 0; k < m_listed; ++k)
+                if (m_list[k] == v) return false;
+            if (m_listed < m_list.size()) {
+                m_list[m_listed++] = static_cast<std::uint16_t>(v);
+                return true;
+            }
+            m_seen.resize(kCodes / 64);
+            for (const unsigned listed : m_list) Mark(listed);
+        }
+        return Mark(v);
+    }
+
+  private:
+    // Whether the code was not marked before.
+    bool Mark(unsigned v) {
         std::uint64_t& word = m_seen[v / 64];
         const std::uint64_t bit = std::uint64_t{1} << (v % 64);
         const bool first = (word & bit) == 0;
@@ -539,8 +558,9 @@ class SeenCodes {
         return first;
     }
 
-  private:
     static constexpr unsigned kCodes = 0x10000;
+    std::array<std::uint16_t, 8> m_list{};
+    std::size_t m_listed = 0;
     std::vector<std::uint64_t> m_seen;
 };
 
@@ -570,10 +590,11 @@ std::string DecodeEscapes(std::string_view text, const Yield* yield) {
     return out;
 }
 
-std::string CleanEscapes(const std::string& text, const Yield* yield) {
-    std::string s = DecodeEscapes(text, yield);
-    ReplaceAll(s, "&amp;", "&");
-    return BlankControlCharacters(std::move(s));
+std::string CleanEscapes(std::string text, const Yield* yield) {
+    // Most texts hold no escape: they are cleaned where they are.
+    if (text.find('\\') != std::string::npos) text = DecodeEscapes(text, yield);
+    ReplaceAll(text, "&amp;", "&");
+    return BlankControlCharacters(std::move(text));
 }
 
 }  // namespace
@@ -584,6 +605,10 @@ std::string ReplaceEscapes(const std::string& text) {
 
 std::string ReplaceEscapes(const std::string& text, const Yield& yield) {
     return CleanEscapes(text, &yield);
+}
+
+std::string ReplaceEscapes(std::string&& text, const Yield& yield) {
+    return CleanEscapes(std::move(text), &yield);
 }
 
 }  // namespace marlin::SKDFuncs

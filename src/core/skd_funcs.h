@@ -81,6 +81,8 @@ std::string UnicodePlaceholder(const std::string& code);
 // once per distinct code replaced.
 std::string ReplaceEscapes(const std::string& text);
 std::string ReplaceEscapes(const std::string& text, const Yield& yield);
+// The same on a text the caller gives up, cleaned in its own storage when it holds no escape.
+std::string ReplaceEscapes(std::string&& text, const Yield& yield);
 
 // ---- Date values behind the texts above ----
 

@@ -139,6 +139,27 @@ TEST_F(JSONDeserializerTest, ElementValuesComeBackRaw) {
     EXPECT_GT(toolkit.doEventsCount, 0);  // yields between terminator searches and in the scan
 }
 
+// What the searches keep of a value: quotes and "[" go, and for a text an escape keeps its
+// backslash and its character (but for a "["), so the clean-up can decode it.
+TEST(JSONValueText, QuotesAndBracketsGo) {
+    const struct {
+        std::string_view part;
+        bool keepEscapedQuotes;
+        std::string_view value;
+    } cases[] = {
+        {R"("plain)", false, "plain"},
+        {R"([1,"a",[2]],"b")", false, R"(1,a,2]],b)"},
+        {R"("say \"hi\" to [all] of them, sixteen bytes on")", false,
+         R"(say \hi\ to all] of them, sixteen bytes on)"},
+        {R"("say \"hi\")", true, R"(say \"hi\")"},
+        {R"("0123456789abcde\"f \[x\\ \/ [y] end\)", true, R"(0123456789abcde\"f \x\\ \/ y] end\)"},
+        {R"("a\)", true, R"(a\)"},
+        {R"(\)", true, R"(\)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JSONDeserializer::ValueText(c.part, c.keepEscapedQuotes), c.value) << c.part;
+}
+
 TEST_F(JSONDeserializerTest, ElementSearchIsNotAnchoredAtTheKey) {
     ASSERT_TRUE(reader.Read(R"({"user_id":"9","id":"5","xyz":1})", false));
     EXPECT_EQ(reader.GetElementInObject(1, "id"), "9");

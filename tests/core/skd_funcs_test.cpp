@@ -132,6 +132,10 @@ TEST(ReplaceEscapesTest, EveryControlCharacterBecomesOneBlank) {
         {"a\\nb\\r\\tc", "a b  c"},                  // each escape one blank
         {"\\u0020\\u0000\\u0080", " \xE2\x82\xAC"},  // blank, nothing, the euro sign
         {"caf\xC3\xA9", "caf\xC3\xA9"},              // UTF-8 bytes are not control codes
+        // Longer texts: a code at either end of a stretch of sixteen bytes, none missed.
+        {"0123456789abcde\tf0123456789abcde\x7f", "0123456789abcde f0123456789abcde "},
+        {"\x01\xFF\x80\xC3\xA9 long enough to pass sixteen\x1f",
+         " \xFF\x80\xC3\xA9 long enough to pass sixteen "},
     };
     for (const auto& c : cases) EXPECT_EQ(ReplaceEscapes(c.text), c.cleaned) << c.text;
     EXPECT_EQ(UnicodePlaceholder("\\u0009"), " ");
@@ -154,9 +158,19 @@ TEST(ReplaceEscapesTest, DecodesEachEscapeOnce) {
 }
 
 TEST(ReplaceEscapesTest, YieldsOncePerCode) {
-    testing::ScriptedToolkit toolkit;
-    ReplaceEscapes("\\u2026 \\u2026 \\u00e9", toolkit.Yielder());
-    EXPECT_EQ(toolkit.doEventsCount, 2);
+    const struct {
+        std::string text;
+        int yields;
+    } cases[] = {
+        {R"(\u2026 \u2026 \u00e9)", 2},
+        // Past the first few codes of a text, codes seen before still count once.
+        {R"(\u00e1\u00e2\u00e3\u00e4\u00e5\u00e6\u00e7\u00e8\u00e9\u00ea\u00e1\u00ea\u00eb)", 11},
+    };
+    for (const auto& c : cases) {
+        testing::ScriptedToolkit toolkit;
+        ReplaceEscapes(c.text, toolkit.Yielder());
+        EXPECT_EQ(toolkit.doEventsCount, c.yields) << c.text;
+    }
 }
 
 TEST(Numbers, LeadingNumberAndRounding) {
