@@ -43,7 +43,7 @@ class ElementIndex {
     static constexpr std::size_t kKeyBytes = 3;
     // A text searched this often is searched as it stands: filing its quotes would cost
     // more than it saves.
-    static constexpr int kPlainSearches = 5;
+    static constexpr int kPlainSearches = 12;
     // Quotes filed at a time.
     static constexpr int kFileAtATime = 32;
 
