@@ -210,9 +210,9 @@ double JsonLoadsMs(const std::string& name) {
 bool ReportRecordedPages() {
     marlin::testing::ScriptedToolkit toolkit;
     bool met = true;
-    for (const auto& [name, search, target] : {std::tuple{"search_tweets_page.json", true, 0.35},
-                                               std::tuple{"user_timeline_page.json", false, 0.25},
-                                               std::tuple{"home_timeline_page_geo_2012.json", false, 0.35}}) {
+    for (const auto& [name, search, target] : {std::tuple{"search_tweets_page.json", true, 0.2},
+                                               std::tuple{"user_timeline_page.json", false, 0.2},
+                                               std::tuple{"home_timeline_page_geo_2012.json", false, 0.2}}) {
         const std::string page = ReadFixture(name);
         marlin::TweetSet tweets(toolkit.Yielder());
         std::vector<double> seconds;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -101,14 +102,14 @@ fs::path MakeAppFolder() {
 
 // A tweet table file of realistic rows: texts of 60-140 characters, a tenth of them
 // retweets, counts of every size, links and descriptions on some rows, scores non-zero.
-void WriteTableFile(const fs::path& file) {
+void WriteTableFile(const fs::path& file, int rows = kFileRows) {
     const char* words[] = {"data",  "the",   "research", "great",   "awful", "today", "news", "city",
                            "match", "happy", "sad",      "science", "open",  "good",  "bad",  "caf\xE9"};
     std::string text;
-    text.reserve(static_cast<std::size_t>(kFileRows) * 330);
+    text.reserve(static_cast<std::size_t>(rows) * 330);
     unsigned seed = 2024;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int i = 0; i < kFileRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const unsigned user = next() % 20000;
         std::string tweet = (i % 10 == 0) ? "RT @user" + std::to_string(next() % 500) + ":" : "";
         const unsigned words_in = 8 + next() % 14;
@@ -162,7 +163,7 @@ double Timed(F&& work) {
 
 // The first Open of a process: the table file opened in this process, which has opened
 // nothing before. Prints the seconds and the process's peak resident memory.
-int OpenOnce(const fs::path& file) {
+int OpenOnce(const fs::path& file, int rows) {
     const fs::path app = MakeAppFolder();
     ScriptedToolkit tk;
     auto frm = std::make_unique<frmMain>(tk, marlin::CurlHttpRequest::Factory(), "http://127.0.0.1:9", app);
@@ -170,7 +171,7 @@ int OpenOnce(const fs::path& file) {
     const double cpu = ProcessCpuSeconds();
     const double open = Timed([&] { frm->Files().OpenTweetsTable(); });
     const double openCpu = ProcessCpuSeconds() - cpu;
-    const bool opened = frm->State().TweetsTable.Rows().RowCount() == kFileRows && tk.messages.empty();
+    const bool opened = frm->State().TweetsTable.Rows().RowCount() == rows && tk.messages.empty();
     std::printf("%f %f %f %d\n", open, openCpu, MemoryMiB("VmHWM"), opened ? 1 : 0);
     std::fflush(stdout);
     frm.reset();
@@ -184,14 +185,14 @@ struct FreshOpen {
 };
 
 // The best of three first Opens, each in a new process (this program with --open).
-FreshOpen OpenInNewProcesses(const fs::path& file) {
+FreshOpen OpenInNewProcesses(const fs::path& file, int rows = kFileRows) {
     FreshOpen best;
     for (int run = 0; run < 3; ++run) {
         std::string command = "'";
         command += fs::read_symlink("/proc/self/exe").string();
         command += "' --open '";
         command += file.string();
-        command += "'";
+        command += "' " + std::to_string(rows);
         FILE* pipe = popen(command.c_str(), "r");
         double seconds = 0, cpu = 0, peak = 0;
         int opened = 0;
@@ -302,7 +303,14 @@ bool FileBenchmark() {
            peer && fresh.cpu <= 0.3 * pandasFresh.cpu);
     Report("Peak resident memory of a new process's Open", fresh.peakMiB, "MiB", "<= 150 MiB",
            fresh.peakMiB <= 150);
-    ok = ok && fresh.opened;
+    // Growth: a tenth of the rows, opened the same way, against the whole file.
+    const fs::path tenth = app / "tenth table.txt";
+    WriteTableFile(tenth, kFileRows / 10);
+    const FreshOpen small = OpenInNewProcesses(tenth, kFileRows / 10);
+    const double growth = small.opened && small.cpu > 0 ? fresh.cpu / small.cpu : 0;
+    Report("  its CPU for a tenth of the rows, best of three", small.cpu, "s", "", small.opened);
+    Report("Open growth in CPU (10x rows)", growth, "x", "<= 11x", small.opened && growth <= 11);
+    ok = ok && fresh.opened && small.opened;
     Report("Save", save, "s", "<= 2 s", save <= 2.0);
     Report("Filter (Remove Retweets, OK)", filter, "s", "<= 1 s", filter <= 1.0);
     Report("One sort (UserFollowers)", sort, "s", "<= 1 s", sort <= 1.0);
@@ -507,7 +515,7 @@ bool SearchBenchmark() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--open") return OpenOnce(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--open") return OpenOnce(argv[2], std::atoi(argv[3]));
     // BENCH_SEARCH_ONLY=1 leaves out the table files while the capture side is worked on,
     // BENCH_FILES_ONLY=1 the search (minutes) while the table side is.
     const bool files = std::getenv("BENCH_LIVE_ONLY") != nullptr ||

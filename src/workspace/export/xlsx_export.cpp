@@ -8,13 +8,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "core/code_page.h"
 #include "core/xml_text.h"
 #include "platform/blank_trim.h"
+#include "platform/progress_bar.h"
 #include "workspace/export/table_file_rows.h"
 #include "workspace/tables/tweet_time.h"
 
@@ -34,6 +40,71 @@ bool PlainAscii(std::string_view text) {
     return true;
 }
 
+// A cell as the sheet takes it, worked out apart from the writing so that another thread
+// can do it: nothing, a number, a date's serial number, or a text.
+struct SheetCell {
+    enum class Type : std::uint8_t { Empty, Number, Date, Text, IdText };
+    Type type = Type::Empty;
+    double number = 0;
+    std::size_t textAt = 0;  // in the rows' texts, ended by a NUL
+};
+
+// Rows of cells ready for a sheet, `columns` cells to a row.
+class SheetRows {
+  public:
+    explicit SheetRows(std::vector<CellKind> kinds) : m_kinds(std::move(kinds)) {}
+
+    // The next row, cellOf(k) giving the cell of column k.
+    template <typename CellOf>
+    void Add(CellOf cellOf) {
+        for (std::size_t position = 0; position < m_kinds.size(); ++position)
+            m_cells.push_back(Prepare(m_kinds[position], cellOf(position)));
+    }
+    std::size_t Count() const { return m_kinds.empty() ? 0 : m_cells.size() / m_kinds.size(); }
+    const SheetCell* Row(std::size_t row) const { return m_cells.data() + row * m_kinds.size(); }
+    const char* Text(const SheetCell& cell) const { return m_texts.data() + cell.textAt; }
+    void Clear() {
+        m_cells.clear();
+        m_texts.clear();
+    }
+    void Swap(SheetRows& other) {
+        m_cells.swap(other.m_cells);
+        m_texts.swap(other.m_texts);
+    }
+
+  private:
+    SheetCell Prepare(CellKind kind, std::string_view cell) {
+        SheetCell out;
+        const std::string_view text = TrimBlanks(CellKinds::Value(cell, kind));
+        if (text.empty()) return out;
+        if (kind == CellKind::Number) {
+            if (const std::optional<double> number = CellKinds::Number(text)) {
+                out.type = SheetCell::Type::Number;
+                out.number = *number;
+                return out;
+            }
+        } else if (kind == CellKind::Date) {
+            if (const std::optional<long long> seconds = TweetTime::Seconds(text)) {
+                out.type = SheetCell::Type::Date;
+                out.number = static_cast<double>(*seconds) / kSecondsPerDay + kUnixEpochSerial;
+                return out;
+            }
+        }
+        out.type = kind == CellKind::Id ? SheetCell::Type::IdText : SheetCell::Type::Text;
+        out.textAt = m_texts.size();
+        if (text.size() <= XlsxExport::kMaxCellBytes && PlainAscii(text))
+            m_texts.append(text);
+        else
+            m_texts += XlsxExport::CellText(text);
+        m_texts += '\0';
+        return out;
+    }
+
+    std::vector<CellKind> m_kinds;
+    std::vector<SheetCell> m_cells;
+    std::string m_texts;
+};
+
 struct Formats {
     lxw_format* header = nullptr;
     lxw_format* date = nullptr;
@@ -45,16 +116,6 @@ std::string ContinuedName(const std::string& name, int part) {
     if (part == 1) return name;
     const std::string suffix = " (" + std::to_string(part) + ")";
     return XlsxExport::SheetName(name).substr(0, 31 - suffix.size()) + suffix;
-}
-
-std::string Thousands(long long number) {
-    const std::string digits = std::to_string(number);
-    std::string out;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0) out += ',';
-        out += digits[at];
-    }
-    return out;
 }
 
 class WorkbookWriter {
@@ -84,13 +145,13 @@ class WorkbookWriter {
         return true;
     }
 
-    // The next row, cellOf(k) giving the cell of column k. False when a cell could not be written.
-    template <typename CellOf>
-    bool WriteRow(CellOf cellOf) {
+    // The row of `rows` at that place. False when a cell could not be written.
+    bool WriteRow(const SheetRows& rows, std::size_t row) {
         ++m_rows;
+        const SheetCell* cells = rows.Row(row);
         for (std::size_t position = 0; position < m_kinds.size(); ++position)
-            if (!WriteCell(static_cast<lxw_row_t>(m_rows), static_cast<lxw_col_t>(position),
-                           m_kinds[position], cellOf(position)))
+            if (!WriteCell(static_cast<lxw_row_t>(m_rows), static_cast<lxw_col_t>(position), cells[position],
+                           rows))
                 return false;
         return true;
     }
@@ -115,23 +176,29 @@ class WorkbookWriter {
         return BeginSheet(ContinuedName(name, 1), shape, kinds);
     }
 
-    template <typename CellOf>
-    bool AddRow(CellOf cellOf) {
-        if (m_rows == m_perSheet) {
-            EndSheet();
-            if (!BeginSheet(ContinuedName(m_name, ++m_part), *m_shape, m_tableKinds)) return false;
+    // Every row of `rows`, on as many sheets as they need.
+    bool AddRows(const SheetRows& rows) {
+        for (std::size_t row = 0; row < rows.Count(); ++row) {
+            if (m_rows == m_perSheet) {
+                EndSheet();
+                if (!BeginSheet(ContinuedName(m_name, ++m_part), *m_shape, m_tableKinds)) return false;
+            }
+            ++m_tableRows;
+            if (!WriteRow(rows, row)) return false;
         }
-        ++m_tableRows;
-        return WriteRow(cellOf);
+        return true;
     }
+
+    // The kinds of the table's columns, one for each column of its shape.
+    const std::vector<CellKind>& Kinds() const { return m_kinds; }
 
     // Ends the last sheet of the table; the user hears when its rows needed more than one.
     void EndTable(const std::string& fileName, const ExportOptions& options) {
         EndSheet();
         if (m_tableRows > m_perSheet)
-            options.Tell(fileName + ": " + Thousands(m_tableRows) + " rows of " +
+            options.Tell(fileName + ": " + ProgressBar::Grouped(m_tableRows) + " rows of " +
                          XlsxExport::SheetName(m_name) + " are more than a sheet holds (" +
-                         Thousands(options.sheetRows) +
+                         ProgressBar::Grouped(options.sheetRows) +
                          " rows, the header included); the rest follow in the sheets " +
                          ContinuedName(m_name, 2) + " onwards");
     }
@@ -147,30 +214,29 @@ class WorkbookWriter {
         }
     }
 
-    bool WriteCell(lxw_row_t row, lxw_col_t column, CellKind kind, std::string_view cell) {
-        lxw_worksheet* out = m_sheet;
-        const std::string_view text = TrimBlanks(CellKinds::Value(cell, kind));
-        if (text.empty()) return true;
-        if (kind == CellKind::Number) {
-            if (const std::optional<double> number = CellKinds::Number(text))
-                return worksheet_write_number(out, row, column, *number, nullptr) == LXW_NO_ERROR;
-        } else if (kind == CellKind::Date) {
-            if (const std::optional<long long> seconds = TweetTime::Seconds(text)) {
-                const double serial = static_cast<double>(*seconds) / kSecondsPerDay + kUnixEpochSerial;
-                return worksheet_write_number(out, row, column, serial, m_formats.date) == LXW_NO_ERROR;
-            }
+    bool WriteCell(lxw_row_t row, lxw_col_t column, const SheetCell& cell, const SheetRows& rows) {
+        lxw_error error = LXW_NO_ERROR;
+        switch (cell.type) {
+            case SheetCell::Type::Empty:
+                break;
+            case SheetCell::Type::Number:
+                error = worksheet_write_number(m_sheet, row, column, cell.number, nullptr);
+                break;
+            case SheetCell::Type::Date:
+                error = worksheet_write_number(m_sheet, row, column, cell.number, m_formats.date);
+                break;
+            case SheetCell::Type::Text:
+                error = worksheet_write_string(m_sheet, row, column, rows.Text(cell), nullptr);
+                break;
+            case SheetCell::Type::IdText:
+                error = worksheet_write_string(m_sheet, row, column, rows.Text(cell), m_formats.text);
+                break;
         }
-        lxw_format* format = kind == CellKind::Id ? m_formats.text : nullptr;
-        if (text.size() <= XlsxExport::kMaxCellBytes && PlainAscii(text))
-            m_buffer.assign(text);
-        else
-            m_buffer = XlsxExport::CellText(text);
-        return worksheet_write_string(out, row, column, m_buffer.c_str(), format) == LXW_NO_ERROR;
+        return error == LXW_NO_ERROR;
     }
 
     lxw_workbook* m_book;
     Formats m_formats;
-    std::string m_buffer;
     lxw_worksheet* m_sheet = nullptr;
     std::vector<CellKind> m_kinds;
     int m_rows = 0;  // of the sheet, the header not counted
@@ -279,23 +345,115 @@ bool WriteWorkbook(const std::string& fileName, const ExportOptions& options, Sh
     return CloseWorkbook(book, options) && file.Commit();
 }
 
-bool TimeToLook(long long row) {
-    return row % ExportOptions::kRowsPerCheck == 0;
-}
+// Rows read and made ready on a thread of their own while this one writes them: writing
+// the sheet takes most of an export's time, and the reading need not wait for it. The
+// reader hands over one batch of rows and reads the next while that one is written.
+class RowHandOver {
+  public:
+    explicit RowHandOver(const std::vector<CellKind>& kinds) : m_waiting(kinds) {}
 
-// A table file's rows as one table of the workbook, under the header of `shape`.
+    // The reader's side: hands over a full batch and gets an empty one back, after the
+    // batch handed over before has been taken. False when the writer gave up.
+    bool Give(SheetRows& rows) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_full || m_abandoned; });
+        if (m_abandoned) return false;
+        m_waiting.Swap(rows);
+        rows.Clear();
+        m_full = true;
+        m_changed.notify_all();
+        return true;
+    }
+    // The reader has read all it will: whole when every row was read, else what was thrown.
+    void End(bool whole, std::exception_ptr thrown) {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_whole = whole;
+        m_thrown = std::move(thrown);
+        m_changed.notify_all();
+    }
+
+    // The writer's side: the next batch, in place of the one it has written. False when
+    // the reader has ended and every batch was taken.
+    bool Take(SheetRows& rows) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_full || m_ended; });
+        if (!m_full) return false;
+        rows.Swap(m_waiting);
+        m_waiting.Clear();
+        m_full = false;
+        m_changed.notify_all();
+        return true;
+    }
+    void Abandon() {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_changed.notify_all();
+    }
+    // After the reader's end: whether it read every row; what it threw is thrown here.
+    bool Whole() const {
+        if (m_thrown) std::rethrow_exception(m_thrown);
+        return m_whole;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    SheetRows m_waiting;
+    bool m_full = false;
+    bool m_ended = false;
+    bool m_whole = false;
+    bool m_abandoned = false;
+    std::exception_ptr m_thrown;
+};
+
+// A table file's rows as one table of the workbook, under the header of `shape`:
+// eachRow(row, options) reads the file on a thread of its own, giving each row to `row`.
 template <typename EachRow>
 bool WriteFileRows(const std::string& xlsxFile, const std::string& name, const ReportList& shape,
                    const std::vector<CellKind>& kinds, const ExportOptions& options, EachRow eachRow) {
     return WriteWorkbook(xlsxFile, options, [&](WorkbookWriter& writer) {
         if (!writer.BeginTable(name, shape, kinds, options.sheetRows)) return false;
-        long long row = 0;
-        const bool whole = eachRow([&](const auto& cells) {
-            if (TimeToLook(row++) && options.Stopped()) return false;
-            return writer.AddRow([&cells](std::size_t position) {
-                return position < cells.size() ? cells[position] : std::string_view();
-            });
+        const std::vector<CellKind> columns = writer.Kinds();
+        RowHandOver handOver(columns);
+        // The reader only looks at the stop flag: the window's events run on this thread.
+        ExportOptions reading;
+        reading.stop = options.stop;
+        std::thread reader([&] {
+            bool whole = false;
+            std::exception_ptr thrown;
+            try {
+                SheetRows rows(columns);
+                whole = eachRow(
+                            [&](const auto& cells) {
+                                rows.Add([&cells](std::size_t position) {
+                                    return position < cells.size() ? cells[position] : std::string_view();
+                                });
+                                return rows.Count() < ExportOptions::kRowsPerCheck || handOver.Give(rows);
+                            },
+                            reading) &&
+                        (rows.Count() == 0 || handOver.Give(rows));
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            handOver.End(whole, std::move(thrown));
         });
+        // The reader is stopped and waited for however this ends, a throw included.
+        struct ReaderEnd {
+            RowHandOver& handOver;
+            std::thread& reader;
+            void Now() {
+                if (!reader.joinable()) return;
+                handOver.Abandon();
+                reader.join();
+            }
+            ~ReaderEnd() { Now(); }
+        } readerEnd{handOver, reader};
+        SheetRows rows(columns);
+        bool written = true;
+        while (written && handOver.Take(rows)) written = !options.Stopped() && writer.AddRows(rows);
+        readerEnd.Now();
+        const bool whole = written && handOver.Whole();
         if (whole) writer.EndTable(xlsxFile, options);
         return whole;
     });
@@ -310,11 +468,12 @@ bool XlsxExport::Write(const std::string& fileName, const std::vector<Sheet>& sh
             if (!sheet.table) return false;
             const ReportList& table = *sheet.table;
             if (!writer.BeginTable(sheet.name, table, sheet.kinds, options.sheetRows)) return false;
+            SheetRows rows(writer.Kinds());
             for (int row = 0; row < table.RowCount(); ++row) {
-                if (TimeToLook(row) && options.Stopped()) return false;
-                if (!writer.AddRow(
-                        [&](std::size_t position) { return table.Cell(row, static_cast<int>(position)); }))
-                    return false;
+                rows.Add([&](std::size_t position) { return table.Cell(row, static_cast<int>(position)); });
+                if (rows.Count() < ExportOptions::kRowsPerCheck && row + 1 < table.RowCount()) continue;
+                if (options.Stopped() || !writer.AddRows(rows)) return false;
+                rows.Clear();
             }
             writer.EndTable(fileName, options);
         }
@@ -327,7 +486,9 @@ bool XlsxExport::TweetsFromTableFile(const std::string& tableFile, const std::st
     ReportList shape;
     TableFileRows::AddTweetColumns(shape);
     return WriteFileRows(xlsxFile, "Tweets", shape, CellKinds::ForTweets(shape), options,
-                         [&](const auto& row) { return TableFileRows::EachTweet(tableFile, row, options); });
+                         [&](const auto& row, const ExportOptions& reading) {
+                             return TableFileRows::EachTweet(tableFile, row, reading);
+                         });
 }
 
 bool XlsxExport::UsersFromTableFile(const std::string& tableFile, const std::string& xlsxFile,
@@ -336,7 +497,9 @@ bool XlsxExport::UsersFromTableFile(const std::string& tableFile, const std::str
     TableFileRows::AddUserColumns(shape);
     const std::string name = std::filesystem::path(tableFile).stem().string();
     return WriteFileRows(xlsxFile, name, shape, CellKinds::ForUsers(shape), options,
-                         [&](const auto& row) { return TableFileRows::EachUser(tableFile, row, options); });
+                         [&](const auto& row, const ExportOptions& reading) {
+                             return TableFileRows::EachUser(tableFile, row, reading);
+                         });
 }
 
 }  // namespace marlin
