@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 
 #include "python_reader.h"
 #include "test_support.h"
@@ -175,6 +177,35 @@ TEST_F(XlsxExportTest, RowsPastWhatASheetHoldsGoOnInFurtherSheetsAndTheExportSay
         }
     }
     EXPECT_EQ(RunPython(kSheetsScript, files), expected);
+}
+
+// A stop raised while the rows are written leaves the earlier file and no temporary one,
+// whether it comes with the first look at the flag or while the reader waits for the
+// writer to take its next batch.
+TEST_F(XlsxExportTest, AStopWhileTheRowsAreWrittenLeavesTheEarlierFile) {
+    std::string table;
+    for (int row = 1; row <= 20000; ++row) {
+        TweetLine line;
+        line.id = std::to_string(row);
+        table += line.Line();
+    }
+    WriteFileBytes(folder / "big.txt", table);
+    for (const int stopAtLook : {1, 2, 4}) {
+        SCOPED_TRACE(stopAtLook);
+        WriteFileBytes(folder / "old.xlsx", "earlier");
+        std::atomic<bool> stop = false;
+        int looks = 0;
+        ExportOptions options;
+        options.stop = &stop;
+        options.letEventsRun = Yield([&] { stop = stop || ++looks == stopAtLook; });
+        EXPECT_FALSE(XlsxExport::TweetsFromTableFile((folder / "big.txt").string(),
+                                                     (folder / "old.xlsx").string(), options));
+        EXPECT_EQ(ReadFileBytes(folder / "old.xlsx"), "earlier");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_THAT(names, ::testing::UnorderedElementsAre("big.txt", "old.xlsx"));
+    }
 }
 
 TEST(XlsxSheetNameTest, NamesAreMadeFitForASheetTab) {
