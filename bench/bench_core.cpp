@@ -185,6 +185,11 @@ double PeakBytes(Work work) {
     return static_cast<double>(g_heapPeak - before);
 }
 
+// Runs of each side on a recorded page, the fastest counting. A page takes our side a tenth
+// of a millisecond or less, so a hundred runs can all fall in one busy moment of the other
+// programs on the machine: a thousand reach past it.
+constexpr int kRecordedPageRuns = 1001;
+
 // The least processor time of CPython's json.loads on the fixture over many runs, in ms: the peer the
 // page processing is held to, measured in the same run on the same text.
 double JsonLoadsMs(const std::string& name) {
@@ -192,7 +197,9 @@ double JsonLoadsMs(const std::string& name) {
         "python3 -c \"import json,sys,time\n"
         "t=open(sys.argv[1],'rb').read().decode()\n"
         "r=[]\n"
-        "for i in range(101):\n"
+        "for i in range(" +
+        std::to_string(kRecordedPageRuns) +
+        "):\n"
         "  s=time.process_time(); json.loads(t); r.append(time.process_time()-s)\n"
         "print(min(r)*1e3)\" '" +
         std::string(MARLIN_FIXTURES_DIR) + "/" + name + "' 2>/dev/null";
@@ -210,13 +217,13 @@ double JsonLoadsMs(const std::string& name) {
 bool ReportRecordedPages() {
     marlin::testing::ScriptedToolkit toolkit;
     bool met = true;
-    for (const auto& [name, search, target] : {std::tuple{"search_tweets_page.json", true, 0.2},
-                                               std::tuple{"user_timeline_page.json", false, 0.2},
-                                               std::tuple{"home_timeline_page_geo_2012.json", false, 0.2}}) {
+    for (const auto& [name, search, target] :
+         {std::tuple{"search_tweets_page.json", true, 0.2}, std::tuple{"user_timeline_page.json", false, 0.2},
+          std::tuple{"home_timeline_page_geo_2012.json", false, 0.2}}) {
         const std::string page = ReadFixture(name);
         marlin::TweetSet tweets(toolkit.Yielder());
         std::vector<double> seconds;
-        for (int r = 0; r < 101; ++r) {
+        for (int r = 0; r < kRecordedPageRuns; ++r) {
             const double start = CpuSeconds();
             tweets.SetData(page, false, search);
             seconds.push_back(CpuSeconds() - start);

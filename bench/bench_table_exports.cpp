@@ -2,7 +2,7 @@
 // process of its own and measured by its own CPU time and peak memory (wait4), beside
 // pandas reading the same file and writing it as CSV in the same run:
 //   export-csv:  CPU <= 0.1x pandas read_csv + to_csv, peak <= 64 MiB
-//   export-xlsx: <= 8 s, peak <= 64 MiB
+//   export-xlsx: <= 8 s, peak <= 64 MiB; beside it what zlib alone takes to pack the sheet
 //   growth: ten times the rows cost at most eleven times the CPU (100,000 against 1,000,000)
 // Each figure is the best of three runs. Usage: bench_table_exports [rows]; with
 // MARLIN_BENCH_BEFORE naming another build of the command line, its exports are run too.
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -116,6 +117,28 @@ std::vector<std::string> Pandas(const fs::path& table, const fs::path& csv) {
             table.string(), csv.string()};
 }
 
+// The processor seconds zlib's deflate at its default level (the library's own) takes on the
+// sheet's XML of the workbook alone, with the checksum the zip adds: the part of an export
+// no choice of ours changes. Also the XML's size, in MiB. Zeros when python3 cannot say.
+std::pair<double, double> DeflateOfSheet(const fs::path& workbook) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys,time,zipfile,zlib\n"
+        "z=zipfile.ZipFile(sys.argv[1]).open('xl/worksheets/sheet1.xml')\n"
+        "c=zlib.compressobj(6,zlib.DEFLATED,-15); cpu=0; size=0\n"
+        "while True:\n"
+        "  b=z.read(1<<16)\n"
+        "  if not b: break\n"
+        "  s=time.process_time(); c.compress(b); zlib.crc32(b); cpu+=time.process_time()-s; size+=len(b)\n"
+        "s=time.process_time(); c.flush(); cpu+=time.process_time()-s\n"
+        "print(cpu, size/1048576)\" '" +
+        workbook.string() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    double cpu = 0, mib = 0;
+    if (pipe == nullptr || std::fscanf(pipe, "%lf %lf", &cpu, &mib) != 2) cpu = mib = 0;
+    if (pipe) ::pclose(pipe);
+    return {cpu, mib};
+}
+
 void Print(const char* what, const Run& run) {
     std::printf("  %-44s cpu %7.3f s  wall %7.3f s  peak %7.1f MiB%s\n", what, run.cpu, run.wall, run.peakMiB,
                 run.ok ? "" : "  ** FAILED **");
@@ -153,6 +176,9 @@ int main(int argc, char** argv) {
     Print("pandas read_csv + to_csv (peer)", pandas);
     Print("export-xlsx", xlsx);
     Print("export-xlsx, a tenth of the rows", xlsxSmall);
+    const auto [deflate, sheetMiB] = DeflateOfSheet(folder / "big.xlsx");
+    std::printf("  %-44s cpu %7.3f s  (the sheet's XML: %.1f MiB)\n",
+                "zlib deflate of the sheet alone (floor)", deflate, sheetMiB);
     if (const char* before = std::getenv("MARLIN_BENCH_BEFORE")) {
         Print("export-csv, the other build",
               Best({before, "export-csv", big.string(), "--out", (folder / "before.csv").string()}, 1));
