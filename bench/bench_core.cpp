@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -186,9 +188,10 @@ double PeakBytes(Work work) {
 }
 
 // Runs of each side on a recorded page, the fastest counting. A page takes our side a tenth
-// of a millisecond or less, so a hundred runs can all fall in one busy moment of the other
-// programs on the machine: a thousand reach past it.
+// of a millisecond or less, so a hundred runs in a row can all fall in one busy moment of
+// the other programs on the machine: ours run in rounds spread over a second.
 constexpr int kRecordedPageRuns = 1001;
+constexpr int kRunsPerRound = 100;
 
 // The least processor time of CPython's json.loads on the fixture over many runs, in ms: the peer the
 // page processing is held to, measured in the same run on the same text.
@@ -224,6 +227,7 @@ bool ReportRecordedPages() {
         marlin::TweetSet tweets(toolkit.Yielder());
         std::vector<double> seconds;
         for (int r = 0; r < kRecordedPageRuns; ++r) {
+            if (r % kRunsPerRound == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const double start = CpuSeconds();
             tweets.SetData(page, false, search);
             seconds.push_back(CpuSeconds() - start);
