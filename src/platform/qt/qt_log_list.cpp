@@ -14,10 +14,7 @@ QtLogList::QtLogList(LogList& log, QListWidget* widget) : QtListWidgetBinding(lo
 void QtLogList::Rebuild() {
     QScopedValueRollback<bool> guard(m_applying, true);
     m_widget->clear();
-    QStringList lines;
-    lines.reserve(m_log.Count());
-    for (const auto& line : m_log.Lines()) lines << ToQt(line);
-    m_widget->addItems(lines);
+    m_widget->addItems(ToQtList(m_log.Lines()));
     ApplySelection();
     m_widget->scrollToBottom();
 }
