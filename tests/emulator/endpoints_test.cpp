@@ -15,9 +15,7 @@ namespace {
 class EndpointsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        EmulatorConfig config = testing::SmallConfig();
-        for (int& limit : config.limits) limit = 100000;  // paging through everything must not hit a quota
-        s_emulator = new Emulator(config);
+        s_emulator = new Emulator(testing::SmallConfigWithoutQuotas());
         s_emulator->Start();
     }
     static void TearDownTestSuite() {

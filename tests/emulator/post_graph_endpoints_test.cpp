@@ -16,11 +16,9 @@ namespace {
 class PostGraphEndpointsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        EmulatorConfig config = testing::SmallConfig();
-        for (int& limit : config.limits) limit = 100000;
-        s_emulator = new Emulator(config);
+        s_emulator = new Emulator(testing::SmallConfigWithoutQuotas());
         s_emulator->Start();
-        s_graph = new PostGraph(s_emulator->Data(), config.seed);
+        s_graph = new PostGraph(s_emulator->Data(), s_emulator->Config().seed);
     }
     static void TearDownTestSuite() {
         delete s_graph;

@@ -20,8 +20,7 @@ const std::string kAllFields =
 class V2Test : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        EmulatorConfig config = testing::SmallConfig();
-        for (int& limit : config.limits) limit = 100000;
+        EmulatorConfig config = testing::SmallConfigWithoutQuotas();
         config.noteShare = 0.05;
         config.archivePaceMs = 0;
         s_emulator = new Emulator(config);
