@@ -329,23 +329,33 @@ std::string ToLocalDateTime(const std::string& text) {
     return s;
 }
 
-std::string ToServiceDateTime(const std::string& text) {
+namespace {
+
+// The date of a text that reads as a date with a time of day; none for a bare date or
+// for what is no date.
+std::optional<DateValue> TimedDate(const std::string& text) {
     const std::string s = ToLocalDateTime(text);
-    if (s.find(':') == std::string::npos) return {};
-    const DateValue v = ToDate(s);
+    if (s.find(':') == std::string::npos) return std::nullopt;
+    return ToDate(s);
+}
+
+}  // namespace
+
+std::string ToServiceDateTime(const std::string& text) {
+    const std::optional<DateValue> v = TimedDate(text);
+    if (!v) return {};
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3s %.3s %02d %02d:%02d:%02d 0000 %04d", kDays[Weekday(v) - 1],
-                  kMonths[v.month - 1], v.day, v.hour, v.minute, v.second, v.year);
+    std::snprintf(buffer, sizeof buffer, "%.3s %.3s %02d %02d:%02d:%02d 0000 %04d", kDays[Weekday(*v) - 1],
+                  kMonths[v->month - 1], v->day, v->hour, v->minute, v->second, v->year);
     return buffer;
 }
 
 std::string ToSPSSDateTime(const std::string& text) {
-    const std::string s = ToLocalDateTime(text);
-    if (s.find(':') == std::string::npos) return {};
-    const DateValue v = ToDate(s);
+    const std::optional<DateValue> v = TimedDate(text);
+    if (!v) return {};
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%02d-%.3s-%04d %02d:%02d:%02d", v.day, kMonths[v.month - 1], v.year,
-                  v.hour, v.minute, v.second);
+    std::snprintf(buffer, sizeof buffer, "%02d-%.3s-%04d %02d:%02d:%02d", v->day, kMonths[v->month - 1],
+                  v->year, v->hour, v->minute, v->second);
     return buffer;
 }
 

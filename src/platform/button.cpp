@@ -2,10 +2,6 @@
 
 namespace marlin {
 
-void Button::SetCaption(std::string caption) {
-    SetProperty(m_caption, std::move(caption));
-}
-
 void Button::Click() {
     if (Enabled() && m_click) m_click();
 }

@@ -3,19 +3,15 @@
 #include <functional>
 #include <string>
 
-#include "platform/control_model.h"
+#include "platform/captioned_control.h"
 
 namespace marlin {
 
 // A push button: caption, enabled (from the base), a click action, and press and
 // release actions for buttons that act while held down ("Show" of the secret).
-class Button : public ControlModel {
+class Button : public CaptionedControl {
   public:
-    Button() = default;
-    explicit Button(std::string caption) : m_caption(std::move(caption)) {}
-
-    const std::string& Caption() const { return m_caption; }
-    void SetCaption(std::string caption);
+    using CaptionedControl::CaptionedControl;
 
     void SetClickAction(std::function<void()> action) { m_click = std::move(action); }
     void SetPressAction(std::function<void()> action) { m_press = std::move(action); }
@@ -26,7 +22,6 @@ class Button : public ControlModel {
     void Release();
 
   private:
-    std::string m_caption;
     std::function<void()> m_click;
     std::function<void()> m_press;
     std::function<void()> m_release;

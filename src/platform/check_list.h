@@ -5,16 +5,23 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/control_model.h"
+#include "platform/entry_list.h"
 
 namespace marlin {
+
+// One item of a CheckList: its text and its check mark.
+struct CheckListEntry {
+    std::string text;
+    bool checked = false;
+};
 
 // A list box of text items, each with a check box (switchable off for a plain list
 // box), one selected item, a bold switch and the tooltip of the base. Indices from 0;
 // -1 means "none".
-class CheckList : public ControlModel {
+class CheckList : public EntryList<CheckListEntry> {
   public:
-    int Count() const { return static_cast<int>(m_items.size()); }
+    CheckList() : EntryList("CheckList", "item") {}
+
     const std::string& Item(int index) const;
     std::vector<std::string> Items() const;
     // Index of the first item equal to the text (exact, letter case counts), or -1.
@@ -24,8 +31,7 @@ class CheckList : public ControlModel {
     void InsertItem(int index, std::string text, bool checked = false);
     void SetItem(int index, std::string text);
     // Removing the selected item leaves nothing selected; the selection otherwise follows its item.
-    void RemoveItem(int index);
-    void Clear();
+    void RemoveItem(int index) { RemoveEntry(index); }
     // Replaces every item at once (one change for the views), all unchecked, nothing selected.
     void SetItems(std::vector<std::string> items);
 
@@ -36,7 +42,6 @@ class CheckList : public ControlModel {
 
     // Selecting an item, by the user or the program, runs the click action (the list's
     // "click" handler shows the selected user's summary).
-    int SelectedIndex() const { return m_selected; }
     void SetSelectedIndex(int index);
     std::string SelectedText() const;
 
@@ -54,14 +59,6 @@ class CheckList : public ControlModel {
     void ClickSelected();
 
   private:
-    struct Entry {
-        std::string text;
-        bool checked = false;
-    };
-    void CheckIndex(int index) const;
-
-    std::vector<Entry> m_items;
-    int m_selected = -1;
     bool m_checkBoxes = true;
     bool m_bold = false;
     std::function<void()> m_click;

@@ -4,25 +4,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/control_model.h"
+#include "platform/entry_list.h"
 
 namespace marlin {
 
 // A drop-down list of text entries with one selected index (-1: none). Selecting an
 // entry, by the user or by the program, runs the open action with its index: the
 // histories reopen their file that way, also when the same entry is chosen again.
-class DropDownList : public ControlModel {
+class DropDownList : public EntryList<std::string> {
   public:
-    int Count() const { return static_cast<int>(m_items.size()); }
-    const std::string& Item(int index) const;
-    const std::vector<std::string>& Items() const { return m_items; }
+    DropDownList() : EntryList("DropDownList", "entry") {}
+
+    const std::string& Item(int index) const { return EntryAt(index); }
+    const std::vector<std::string>& Items() const { return m_entries; }
 
     void AddItem(std::string text);
-    void InsertItem(int index, std::string text);  // the selection follows its entry
-    void RemoveItem(int index);                    // removing the selected entry selects none
-    void Clear();
+    // The selection follows its entry.
+    void InsertItem(int index, std::string text) { InsertEntry(index, std::move(text)); }
+    // Removing the selected entry selects none.
+    void RemoveItem(int index) { RemoveEntry(index); }
 
-    int SelectedIndex() const { return m_selected; }
     // Runs the open action for any index >= 0; -1 only clears the selection.
     void SetSelectedIndex(int index);
     // Marks an entry selected without opening it: the entry names what is already shown.
@@ -32,10 +33,6 @@ class DropDownList : public ControlModel {
     void SetOpenAction(std::function<void(int index)> action) { m_open = std::move(action); }
 
   private:
-    void CheckIndex(int index) const;
-
-    std::vector<std::string> m_items;
-    int m_selected = -1;
     std::function<void(int)> m_open;
 };
 

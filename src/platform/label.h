@@ -4,18 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/control_model.h"
+#include "platform/captioned_control.h"
 
 namespace marlin {
 
 // A text label with an optional text colour (0xRRGGBB; none: the desktop's own).
-class Label : public ControlModel {
+class Label : public CaptionedControl {
   public:
-    Label() = default;
-    explicit Label(std::string caption) : m_caption(std::move(caption)) {}
+    using CaptionedControl::CaptionedControl;
 
-    const std::string& Caption() const { return m_caption; }
-    void SetCaption(std::string caption);
     std::optional<std::uint32_t> ForeColor() const { return m_foreColor; }
     void SetForeColor(std::optional<std::uint32_t> rgb);
 
@@ -24,7 +21,6 @@ class Label : public ControlModel {
     }
 
   private:
-    std::string m_caption;
     std::optional<std::uint32_t> m_foreColor;
 };
 

@@ -4,18 +4,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/control_model.h"
+#include "platform/entry_list.h"
 
 namespace marlin {
 
 // The request log: text lines, newest last. Views keep the newest line in sight.
-class LogList : public ControlModel {
+class LogList : public EntryList<std::string> {
   public:
-    int Count() const { return static_cast<int>(m_lines.size()); }
-    const std::string& Line(int index) const;
-    const std::vector<std::string>& Lines() const { return m_lines; }
+    LogList() : EntryList("LogList", "line") {}
+
+    const std::string& Line(int index) const { return EntryAt(index); }
+    const std::vector<std::string>& Lines() const { return m_entries; }
     // The newest line, or the empty text.
-    std::string Last() const { return m_lines.empty() ? std::string() : m_lines.back(); }
+    std::string Last() const { return m_entries.empty() ? std::string() : m_entries.back(); }
 
     void Append(std::string line);
     // Rewrites the newest line; on an empty log it appends instead.
@@ -23,11 +24,9 @@ class LogList : public ControlModel {
     // Adds a line just above the newest one, which a running loop keeps rewriting with its
     // progress; on an empty log it appends.
     void AppendAboveLast(std::string line);
-    void Clear();
     void ScrollToLast();
 
-    int SelectedIndex() const { return m_selected; }
-    void SetSelectedIndex(int index);
+    void SetSelectedIndex(int index) { MoveSelection(index); }
     // Selects the newest line.
     void SelectLast() { SetSelectedIndex(Count() - 1); }
 
@@ -37,9 +36,6 @@ class LogList : public ControlModel {
   private:
     // Text from the service reaches the log; no control character is kept (see VisibleText).
     static std::string Visible(std::string line);
-
-    std::vector<std::string> m_lines;
-    int m_selected = -1;
 };
 
 }  // namespace marlin

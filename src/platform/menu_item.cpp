@@ -2,10 +2,6 @@
 
 namespace marlin {
 
-void MenuItem::SetCaption(std::string caption) {
-    SetProperty(m_caption, std::move(caption));
-}
-
 void MenuItem::SetChecked(bool checked) {
     SetProperty(m_checked, checked);
 }

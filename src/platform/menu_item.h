@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/control_model.h"
+#include "platform/captioned_control.h"
 
 namespace marlin {
 
@@ -11,13 +11,10 @@ namespace marlin {
 // visible switches of the base. The model holds the check mark; choosing a checkable
 // item does not flip it by itself, the item's action decides (so a command that
 // "flips its check mark" does so exactly once).
-class MenuItem : public ControlModel {
+class MenuItem : public CaptionedControl {
   public:
-    MenuItem() = default;
-    explicit MenuItem(std::string caption) : m_caption(std::move(caption)) {}
+    using CaptionedControl::CaptionedControl;
 
-    const std::string& Caption() const { return m_caption; }
-    void SetCaption(std::string caption);
     bool Checked() const { return m_checked; }
     void SetChecked(bool checked);
 
@@ -31,7 +28,6 @@ class MenuItem : public ControlModel {
     int PopupCount() const { return m_popupCount; }
 
   private:
-    std::string m_caption;
     bool m_checked = false;
     int m_popupCount = 0;
     std::function<void()> m_action;

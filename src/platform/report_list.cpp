@@ -129,16 +129,11 @@ void ReportList::SetCheckBoxes(bool on) {
 }
 
 bool ReportList::Checked(int row) const {
-    CheckRow(row);
-    return m_rows[row].checked;
+    return RowFlag(row, &ReportRow::checked);
 }
 
 void ReportList::SetChecked(int row, bool checked) {
-    CheckRow(row);
-    if (m_rows[row].checked == checked) return;
-    m_rows[row].checked = checked;
-    Announce(ChangeKind::RowsChanged, row, row);
-    if (m_itemCheck) m_itemCheck(row);
+    if (SetRowFlag(row, &ReportRow::checked, checked) && m_itemCheck) m_itemCheck(row);
 }
 
 int ReportList::CheckedCount() const {
@@ -147,15 +142,24 @@ int ReportList::CheckedCount() const {
 }
 
 bool ReportList::Dimmed(int row) const {
-    CheckRow(row);
-    return m_rows[row].dimmed;
+    return RowFlag(row, &ReportRow::dimmed);
 }
 
 void ReportList::SetDimmed(int row, bool dimmed) {
+    SetRowFlag(row, &ReportRow::dimmed, dimmed);
+}
+
+bool ReportList::RowFlag(int row, bool ReportRow::*flag) const {
     CheckRow(row);
-    if (m_rows[row].dimmed == dimmed) return;
-    m_rows[row].dimmed = dimmed;
+    return m_rows[row].*flag;
+}
+
+bool ReportList::SetRowFlag(int row, bool ReportRow::*flag, bool value) {
+    CheckRow(row);
+    if (m_rows[row].*flag == value) return false;
+    m_rows[row].*flag = value;
     Announce(ChangeKind::RowsChanged, row, row);
+    return true;
 }
 
 // --- selection

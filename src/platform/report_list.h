@@ -135,6 +135,9 @@ class ReportList : public ControlModel {
     bool Before(const CellKey& a, const CellKey& b) const;
     void Resort(bool settingsChanged);
     void CheckRow(int row) const;
+    bool RowFlag(int row, bool ReportRow::*flag) const;
+    // Sets a row's check mark or dimming and tells the views; false when it was so already.
+    bool SetRowFlag(int row, bool ReportRow::*flag, bool value);
     int FirstSelectedRow() const;
     void ClearSelectionMarks();
     void MarkSelected(int row, bool selected);

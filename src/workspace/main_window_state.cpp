@@ -59,4 +59,10 @@ void MainWindowState::ShowTweetCount() {
     InfoBar.SetPanel(1, std::to_string(TweetsTable.Count()) + " tweets displayed");
 }
 
+void MainWindowState::ForgetTweetsFile() {
+    TweetsTable.SetFile({});
+    TweetsTable.ForgetEncoding(Settings.ExactTexts);
+    Req.FileName.clear();
+}
+
 }  // namespace marlin

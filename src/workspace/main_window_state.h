@@ -164,6 +164,9 @@ class MainWindowState {
     void SetExactTexts(bool on);
     // Panel 1: the row count of the Tweets table.
     void ShowTweetCount();
+    // A new retrieval is a new table: it belongs to no file, the next save proposes a new one,
+    // and it is written in the encoding the settings give.
+    void ForgetTweetsFile();
     // The scorer of the program folder, else the one that came with the program.
     std::filesystem::path ScorerFolder() const {
         return ProgramFolder::FindScorer(AppFolder, Settings.InstalledScorerFolder);

@@ -13,28 +13,39 @@ namespace {
 
 using namespace SKDFuncs;
 
+// A text and what the function under test makes of it.
+struct TextCase {
+    const char* text;
+    const char* expected;
+};
+
 TEST(DateTimeTexts, ServiceTextToLocal) {
-    EXPECT_EQ(ToLocalDateTime("Wed Aug 27 13:08:45 +0000 2008"), "27/08/2008 13:08:45");
-    // The whole year is read: a tweet from 2030 on is not taken for one from 1930.
-    EXPECT_EQ(ToLocalDateTime("Tue Jan 01 00:00:00 +0000 2030"), "01/01/2030 00:00:00");
-    EXPECT_EQ(ToLocalDateTime("Wed Aug 27 13:08:45 0000 2108"), "27/08/2108 13:08:45");
-    // Fields run over as a date built from them does.
-    EXPECT_EQ(ToLocalDateTime("Sat Feb 30 23:59:59 +0000 2008"), "01/03/2008 23:59:59");
-    EXPECT_EQ(ToLocalDateTime(""), "");
+    const TextCase cases[] = {
+        {"Wed Aug 27 13:08:45 +0000 2008", "27/08/2008 13:08:45"},
+        // The whole year is read: a tweet from 2030 on is not taken for one from 1930.
+        {"Tue Jan 01 00:00:00 +0000 2030", "01/01/2030 00:00:00"},
+        {"Wed Aug 27 13:08:45 0000 2108", "27/08/2108 13:08:45"},
+        // Fields run over as a date built from them does.
+        {"Sat Feb 30 23:59:59 +0000 2008", "01/03/2008 23:59:59"},
+        {"", ""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(ToLocalDateTime(c.text), c.expected) << c.text;
 }
 
 TEST(DateTimeTexts, OtherFormsToLocal) {
-    EXPECT_EQ(ToLocalDateTime("27-Aug-2008 13:08:45"), "27/08/2008 13:08:45");
-    EXPECT_EQ(ToLocalDateTime("27-08-2008"), "27/08/2008 00:00:00");
-    EXPECT_EQ(ToLocalDateTime("27/08/2008 13:08:45"), "27/08/2008 13:08:45");
-    EXPECT_EQ(ToLocalDateTime("27/08/08 13:08:45"), "27/08/08 13:08:45");  // left as it stands
+    const TextCase cases[] = {
+        {"27-Aug-2008 13:08:45", "27/08/2008 13:08:45"},
+        {"27-08-2008", "27/08/2008 00:00:00"},
+        {"27/08/2008 13:08:45", "27/08/2008 13:08:45"},
+        {"27/08/08 13:08:45", "27/08/08 13:08:45"},  // left as it stands
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(ToLocalDateTime(c.text), c.expected) << c.text;
 }
 
 TEST(DateTimeTexts, TextsThatAreNotDatesRaise) {
-    EXPECT_THROW(ToLocalDateTime("Wed Foo 27 13:08:45 +0000 2008"), ConversionError);
-    EXPECT_THROW(ToLocalDateTime("Wed Aug 2x 13:08:45 +0000 2008"), ConversionError);
-    EXPECT_THROW(ToLocalDateTime("Wed Aug 27"), ConversionError);
-    EXPECT_THROW(ToLocalDateTime("27-Foo-2008 13:08:45"), ConversionError);
+    for (const char* text : {"Wed Foo 27 13:08:45 +0000 2008", "Wed Aug 2x 13:08:45 +0000 2008", "Wed Aug 27",
+                             "27-Foo-2008 13:08:45"})
+        EXPECT_THROW(ToLocalDateTime(text), ConversionError) << text;
     EXPECT_THROW(ToServiceDateTime("99/99/2008 13:08:45"), ConversionError);
 }
 
@@ -90,41 +101,44 @@ TEST(UrlEncodeTest, EncodesAllButLettersAndDigits) {
 }
 
 TEST(Placeholders, TableRows) {
-    EXPECT_EQ(UnicodePlaceholder("\\u0000"), "");
-    EXPECT_EQ(UnicodePlaceholder("\\u00e9"), "\xC3\xA9");
-    EXPECT_EQ(UnicodePlaceholder("\\u0080"), "\xE2\x82\xAC");  // the Western code page's euro sign
-    EXPECT_EQ(UnicodePlaceholder("\\u2014"), "[-]");
-    EXPECT_EQ(UnicodePlaceholder("\\u201C"), "\"");
-    EXPECT_EQ(UnicodePlaceholder("\\u2665"), "[<3]");
-    EXPECT_EQ(UnicodePlaceholder("\\u2764"), "[<3]");
-    EXPECT_EQ(UnicodePlaceholder("\\u0410"), "[cyr]");
-    EXPECT_EQ(UnicodePlaceholder("\\u0e01"), "[th]");
-    EXPECT_EQ(UnicodePlaceholder("\\u27bf"), "[?]");
-    EXPECT_EQ(UnicodePlaceholder("\\u27c0"), "");
-    EXPECT_EQ(UnicodePlaceholder("\\u7fff"), "");
-    // From 8000 up, surrogate halves among them, the character shows as unknown.
-    EXPECT_EQ(UnicodePlaceholder("\\u8000"), "[?]");
-    EXPECT_EQ(UnicodePlaceholder("\\ud83d"), "[?]");
-    EXPECT_EQ(UnicodePlaceholder("\\uffff"), "[?]");
-    EXPECT_EQ(UnicodePlaceholder("\\u12zz"), "");
+    const TextCase cases[] = {
+        {"\\u0000", ""},
+        {"\\u00e9", "\xC3\xA9"},
+        {"\\u0080", "\xE2\x82\xAC"},  // the Western code page's euro sign
+        {"\\u2014", "[-]"},
+        {"\\u201C", "\""},
+        {"\\u2665", "[<3]"},
+        {"\\u2764", "[<3]"},
+        {"\\u0410", "[cyr]"},
+        {"\\u0e01", "[th]"},
+        {"\\u27bf", "[?]"},
+        {"\\u27c0", ""},
+        {"\\u7fff", ""},
+        // From 8000 up, surrogate halves among them, the character shows as unknown.
+        {"\\u8000", "[?]"},
+        {"\\ud83d", "[?]"},
+        {"\\uffff", "[?]"},
+        {"\\u12zz", ""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(UnicodePlaceholder(c.text), c.expected) << c.text;
 }
 
 TEST(ReplaceEscapesTest, CleansServiceTexts) {
-    EXPECT_EQ(ReplaceEscapes("Caf\\u00e9 \\u2026 \\u2764 \\u0627"), "Caf\xC3\xA9 [...] [<3] [ar]");
-    EXPECT_EQ(ReplaceEscapes("AT&amp;T"), "AT&T");
-    EXPECT_EQ(ReplaceEscapes("https:\\/\\/t.co\\/x"), "https://t.co/x");
-    EXPECT_EQ(ReplaceEscapes("hi \\ud83d\\ude00!"), "hi [?][?]!");
-    EXPECT_EQ(ReplaceEscapes("\\u27c0gone\\u0000"), "gone");
-    EXPECT_EQ(ReplaceEscapes("\\u2026a\\u2026b\\u00e9\\u2026"), "[...]a[...]b\xC3\xA9[...]");
-    EXPECT_EQ(ReplaceEscapes("short \\u12"), "short u12");
+    const TextCase cases[] = {
+        {"Caf\\u00e9 \\u2026 \\u2764 \\u0627", "Caf\xC3\xA9 [...] [<3] [ar]"},
+        {"AT&amp;T", "AT&T"},
+        {"https:\\/\\/t.co\\/x", "https://t.co/x"},
+        {"hi \\ud83d\\ude00!", "hi [?][?]!"},
+        {"\\u27c0gone\\u0000", "gone"},
+        {"\\u2026a\\u2026b\\u00e9\\u2026", "[...]a[...]b\xC3\xA9[...]"},
+        {"short \\u12", "short u12"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(ReplaceEscapes(c.text), c.expected) << c.text;
 }
 
 // A TAB, CR or LF in a cell would shift the columns of a saved table or split its row.
 TEST(ReplaceEscapesTest, EveryControlCharacterBecomesOneBlank) {
-    const struct {
-        const char* text;
-        const char* cleaned;
-    } cases[] = {
+    const TextCase cases[] = {
         {"a\\u0009b", "a b"},
         {"\\u000d\\u000a", "  "},
         {"x\\u0001\\u001Fy\\u007f", "x  y "},
@@ -137,24 +151,21 @@ TEST(ReplaceEscapesTest, EveryControlCharacterBecomesOneBlank) {
         {"\x01\xFF\x80\xC3\xA9 long enough to pass sixteen\x1f",
          " \xFF\x80\xC3\xA9 long enough to pass sixteen "},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReplaceEscapes(c.text), c.cleaned) << c.text;
+    for (const TextCase& c : cases) EXPECT_EQ(ReplaceEscapes(c.text), c.expected) << c.text;
     EXPECT_EQ(UnicodePlaceholder("\\u0009"), " ");
     EXPECT_EQ(BlankControlCharacters("\t1\n2\x7f"), " 1 2 ");
 }
 
 // What one escape yields is never read as part of another.
 TEST(ReplaceEscapesTest, DecodesEachEscapeOnce) {
-    const struct {
-        const char* text;
-        const char* cleaned;
-    } cases[] = {
+    const TextCase cases[] = {
         {R"(that\ndata)", "that data"},
         {R"(C:\\temp\\)", R"(C:\temp\)"},
         {R"(\\u0041 \u005Cu0041)", R"(\u0041 \u0041)"},
         {R"(say \"hi\" \/ \hi\)", R"(say "hi" / hi)"},  // a lone backslash is the reader's
         {R"(\u0026amp; end\)", "& end"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReplaceEscapes(c.text), c.cleaned) << c.text;
+    for (const TextCase& c : cases) EXPECT_EQ(ReplaceEscapes(c.text), c.expected) << c.text;
 }
 
 TEST(ReplaceEscapesTest, YieldsOncePerCode) {

@@ -12,14 +12,13 @@
 #include "core/json_deserializer.h"
 #include "core/skd_funcs.h"
 #include "core/user_set.h"
-#include "platform/testing/scripted_toolkit.h"
+#include "record_set_fixture.h"
 #include "test_support.h"
 
 namespace marlin {
 namespace {
 
 using testing::Fixture;
-using testing::ScriptedToolkit;
 
 constexpr const char* kNoRecords = "JSON response contained no records";
 
@@ -42,16 +41,9 @@ std::string TimelinePage(const std::vector<std::string>& names,
     return page + "]";
 }
 
-class TweetSetTest : public ::testing::Test {
+class TweetSetTest : public RecordSetFixture<TweetSet> {
   protected:
-    ScriptedToolkit toolkit;
-    TweetSet tweets{toolkit.Yielder()};
-    // The window shows the note of an empty page in an information box.
-    TweetSetTest() {
-        tweets.SetNoticeSink([this](const std::string& note) {
-            toolkit.MessageBox(note, MsgButtons::OK, MsgIcon::Information);
-        });
-    }
+    TweetSet& tweets = records;
 };
 
 TEST_F(TweetSetTest, SearchPageGivesTheTweetsTheServiceSent) {

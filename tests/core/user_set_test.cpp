@@ -7,14 +7,13 @@
 
 #include "core/json_deserializer.h"
 #include "core/skd_funcs.h"
-#include "platform/testing/scripted_toolkit.h"
+#include "record_set_fixture.h"
 #include "test_support.h"
 
 namespace marlin {
 namespace {
 
 using testing::Fixture;
-using testing::ScriptedToolkit;
 
 // One user object with the fields a test cares about; the rest as the service sends them.
 std::string User(const std::string& screenName, const std::string& extra = "") {
@@ -24,16 +23,9 @@ std::string User(const std::string& screenName, const std::string& extra = "") {
            extra + "}";
 }
 
-class UserSetTest : public ::testing::Test {
+class UserSetTest : public RecordSetFixture<UserSet> {
   protected:
-    ScriptedToolkit toolkit;
-    UserSet users{toolkit.Yielder()};
-    // The window shows the note of an empty page in an information box.
-    UserSetTest() {
-        users.SetNoticeSink([this](const std::string& note) {
-            toolkit.MessageBox(note, MsgButtons::OK, MsgIcon::Information);
-        });
-    }
+    UserSet& users = records;
 };
 
 TEST_F(UserSetTest, LookupArrayGivesTheProfilesTheServiceSent) {

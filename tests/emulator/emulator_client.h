@@ -75,4 +75,11 @@ inline EmulatorConfig SmallConfig() {
     return config;
 }
 
+// The small configuration with quotas that paging through the whole corpus never uses up.
+inline EmulatorConfig SmallConfigWithoutQuotas() {
+    EmulatorConfig config = SmallConfig();
+    for (int& limit : config.limits) limit = 100000;
+    return config;
+}
+
 }  // namespace marlin::emulator::testing

@@ -6,36 +6,23 @@
 #include "emulator/emulator.h"
 #include "emulator_client.h"
 #include "mini_json.h"
+#include "suite_emulator.h"
 #include "test_support.h"
 
 namespace marlin::emulator::testing {
 namespace {
 
 // One emulator for the whole suite; every test reads, none changes quotas or faults.
-class EndpointsTest : public ::testing::Test {
+class EndpointsTest : public testing::SuiteEmulatorTest {
   protected:
-    static void SetUpTestSuite() {
-        EmulatorConfig config = testing::SmallConfig();
-        for (int& limit : config.limits) limit = 100000;  // paging through everything must not hit a quota
-        s_emulator = new Emulator(config);
-        s_emulator->Start();
-    }
-    static void TearDownTestSuite() {
-        delete s_emulator;
-        s_emulator = nullptr;
-    }
-    static Emulator& E() { return *s_emulator; }
-    static const Corpus& C() { return s_emulator->Data(); }
+    static void SetUpTestSuite() { StartEmulator(testing::SmallConfigWithoutQuotas()); }
 
     static JsonValue GetJson(const std::string& target, int expectedStatus = 200) {
         Reply reply = EmulatorClient(E()).Get(target);
         EXPECT_EQ(reply.status, expectedStatus) << target << " " << reply.body;
         return JsonParser::Parse(reply.body);
     }
-
-    static Emulator* s_emulator;
 };
-Emulator* EndpointsTest::s_emulator = nullptr;
 
 TEST_F(EndpointsTest, TokenExchangeAcceptsOnlyTheConfiguredApplication) {
     EmulatorClient client(E());

@@ -9,26 +9,23 @@
 #include "emulator/post_graph.h"
 #include "emulator_client.h"
 #include "mini_json.h"
+#include "suite_emulator.h"
 
 namespace marlin::emulator::testing {
 namespace {
 
-class PostGraphEndpointsTest : public ::testing::Test {
+class PostGraphEndpointsTest : public testing::SuiteEmulatorTest {
   protected:
     static void SetUpTestSuite() {
-        EmulatorConfig config = testing::SmallConfig();
-        for (int& limit : config.limits) limit = 100000;
-        s_emulator = new Emulator(config);
-        s_emulator->Start();
-        s_graph = new PostGraph(s_emulator->Data(), config.seed);
+        StartEmulator(testing::SmallConfigWithoutQuotas());
+        s_graph = new PostGraph(E().Data(), E().Config().seed);
     }
     static void TearDownTestSuite() {
         delete s_graph;
-        delete s_emulator;
+        SuiteEmulatorTest::TearDownTestSuite();
     }
-    static const Corpus& C() { return s_emulator->Data(); }
     static JsonValue Get(const std::string& target) {
-        Reply reply = EmulatorClient(*s_emulator).Get(target);
+        Reply reply = EmulatorClient(E()).Get(target);
         EXPECT_EQ(reply.status, 200) << target << " " << reply.body.substr(0, 300);
         return JsonParser::Parse(reply.body);
     }
@@ -39,10 +36,8 @@ class PostGraphEndpointsTest : public ::testing::Test {
                 if (Tweet t = C().MakeTweet({user, seq}); wanted(t)) return t;
         return std::nullopt;
     }
-    static Emulator* s_emulator;
     static PostGraph* s_graph;
 };
-Emulator* PostGraphEndpointsTest::s_emulator = nullptr;
 PostGraph* PostGraphEndpointsTest::s_graph = nullptr;
 
 TEST_F(PostGraphEndpointsTest, PostsByIdAreGivenOrMissedWithTheServiceReason) {

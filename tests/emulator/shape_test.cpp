@@ -8,6 +8,7 @@
 #include "emulator/emulator.h"
 #include "emulator_client.h"
 #include "mini_json.h"
+#include "suite_emulator.h"
 #include "test_support.h"
 
 namespace marlin::emulator::testing {
@@ -122,21 +123,20 @@ void ExpectServiceEncoding(const std::string& body) {
     }
 }
 
-class ShapeTest : public ::testing::Test {
+class ShapeTest : public testing::SuiteEmulatorTest {
   protected:
     static void SetUpTestSuite() {
         s_reference = new Shapes(FixtureShapes());
-        s_emulator = new Emulator(testing::SmallConfig());
-        s_emulator->Start();
+        StartEmulator(testing::SmallConfig());
     }
     static void TearDownTestSuite() {
-        delete s_emulator;
+        SuiteEmulatorTest::TearDownTestSuite();
         delete s_reference;
     }
 
     // Fetches, checks the encoding, and returns the parsed body with its shapes.
     static JsonValue Fetch(const std::string& target, const std::string& rootKind, Shapes& shapes) {
-        testing::Reply reply = EmulatorClient(*s_emulator).Get(target);
+        testing::Reply reply = EmulatorClient(E()).Get(target);
         EXPECT_EQ(reply.status, 200) << target;
         ExpectServiceEncoding(reply.body);
         JsonValue body = JsonParser::Parse(reply.body);
@@ -144,10 +144,8 @@ class ShapeTest : public ::testing::Test {
         return body;
     }
 
-    static Emulator* s_emulator;
     static Shapes* s_reference;
 };
-Emulator* ShapeTest::s_emulator = nullptr;
 Shapes* ShapeTest::s_reference = nullptr;
 
 TEST_F(ShapeTest, SearchPagesLookLikeTheService) {
@@ -223,7 +221,7 @@ TEST_F(ShapeTest, TheRateLimitStatusLooksLikeTheService) {
 TEST_F(ShapeTest, UserAnswersLookLikeTheService) {
     Shapes shapes;
     std::string names;
-    for (int u = 0; u < 100; ++u) names += s_emulator->Data().ScreenName(u) + ",";
+    for (int u = 0; u < 100; ++u) names += E().Data().ScreenName(u) + ",";
     JsonValue lookup = Fetch("/1.1/users/lookup.json?screen_name=" + names, "user", shapes);
     for (const JsonValue& u : lookup.items) {
         EXPECT_TRUE(u.Has("withheld_in_countries"));

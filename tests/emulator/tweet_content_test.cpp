@@ -9,6 +9,7 @@
 #include "emulator/text_builder.h"
 #include "emulator_client.h"
 #include "mini_json.h"
+#include "suite_emulator.h"
 
 namespace marlin::emulator {
 namespace {
@@ -33,16 +34,13 @@ std::string Slice(const std::string& escaped, const JsonValue& indices) {
     return escaped.substr(start, end - start);
 }
 
-class TweetContentTest : public ::testing::Test {
+class TweetContentTest : public testing::SuiteEmulatorTest {
   protected:
     static void SetUpTestSuite() {
         EmulatorConfig config = testing::SmallConfig();
         config.noteShare = 0;  // notes, longer than even the extended mode sends, are the v2 tests' part
-        s_emulator = new Emulator(config);
-        s_emulator->Start();
+        StartEmulator(config);
     }
-    static void TearDownTestSuite() { delete s_emulator; }
-    static const Corpus& C() { return s_emulator->Data(); }
 
     // Search pages, timelines, looked-up users and a follower list, in the given text mode.
     void Fetch(const std::string& mode) {
@@ -59,8 +57,7 @@ class TweetContentTest : public ::testing::Test {
         m_answers.clear();
         m_tweets.clear();
         for (const auto& [target, rootIsTweet] : sources)
-            m_answers.push_back(
-                JsonParser::Parse(testing::EmulatorClient(*s_emulator).Get(target + mode).body));
+            m_answers.push_back(JsonParser::Parse(testing::EmulatorClient(E()).Get(target + mode).body));
         for (size_t k = 0; k < m_answers.size(); ++k)
             CollectTweets(m_answers[k], sources[k].second, m_tweets);
         ASSERT_GT(m_tweets.size(), 500u);
@@ -70,11 +67,9 @@ class TweetContentTest : public ::testing::Test {
         return C().MakeTweet(*C().FindTweet(std::stoull(tweet["id_str"].text))).text;
     }
 
-    static Emulator* s_emulator;
     std::vector<JsonValue> m_answers;
     std::vector<const JsonValue*> m_tweets;
 };
-Emulator* TweetContentTest::s_emulator = nullptr;
 
 TEST_F(TweetContentTest, TheExtendedModeSendsWholeTextsAndTheOtherCutsLongOnesAtAWord) {
     Fetch("&tweet_mode=extended");

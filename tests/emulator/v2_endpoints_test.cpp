@@ -8,6 +8,7 @@
 #include "emulator/emulator.h"
 #include "emulator_client.h"
 #include "mini_json.h"
+#include "suite_emulator.h"
 
 namespace marlin::emulator::testing {
 namespace {
@@ -17,22 +18,16 @@ const std::string kAllFields =
     "&expansions=author_id,referenced_tweets.id,referenced_tweets.id.author_id,geo.place_id"
     "&user.fields=public_metrics,location&place.fields=full_name,geo";
 
-class V2Test : public ::testing::Test {
+class V2Test : public testing::SuiteEmulatorTest {
   protected:
     static void SetUpTestSuite() {
-        EmulatorConfig config = testing::SmallConfig();
-        for (int& limit : config.limits) limit = 100000;
+        EmulatorConfig config = testing::SmallConfigWithoutQuotas();
         config.noteShare = 0.05;
         config.archivePaceMs = 0;
-        s_emulator = new Emulator(config);
-        s_emulator->Start();
-    }
-    static void TearDownTestSuite() {
-        delete s_emulator;
-        s_emulator = nullptr;
+        StartEmulator(config);
     }
     static JsonValue Get(const std::string& target, int status = 200) {
-        Reply reply = EmulatorClient(*s_emulator).Get(target);
+        Reply reply = EmulatorClient(E()).Get(target);
         EXPECT_EQ(reply.status, status) << target << " " << reply.body.substr(0, 300);
         return JsonParser::Parse(reply.body);
     }
@@ -49,17 +44,15 @@ class V2Test : public ::testing::Test {
         }
         return posts;
     }
-    static Emulator* s_emulator;
 };
-Emulator* V2Test::s_emulator = nullptr;
 
 TEST_F(V2Test, RecentSearchFindsTheSamePostsAsTheV11Search) {
     std::vector<std::string> v2;
     for (const JsonValue& post : SearchAll("data", "")) v2.push_back(post["id"].text);
-    EXPECT_EQ(v2, s_emulator->Data().SearchIds("data"));
+    EXPECT_EQ(v2, E().Data().SearchIds("data"));
     std::vector<std::string> v2French;
     for (const JsonValue& post : SearchAll("data%20lang%3Afr", "")) v2French.push_back(post["id"].text);
-    EXPECT_EQ(v2French, s_emulator->Data().SearchIds("data", "fr"));
+    EXPECT_EQ(v2French, E().Data().SearchIds("data", "fr"));
 }
 
 TEST_F(V2Test, OnlyTheDefaultAndTheAskedFieldsAppear) {
@@ -110,7 +103,7 @@ TEST_F(V2Test, RetweetsNotesAndGoneReferencesLookAsTheServiceSendsThem) {
 
 TEST_F(V2Test, RequestsTheServiceRefusesGet400WithTheV2Body) {
     const std::string recent = "/2/tweets/search/recent?query=data";
-    const std::string user = "/2/users/" + s_emulator->Data().UserIdText("city_library");
+    const std::string user = "/2/users/" + E().Data().UserIdText("city_library");
     std::string manyIds = "1";
     for (int id = 2; id <= 101; ++id) manyIds.append(",").append(std::to_string(id));
     for (const std::string& target : std::vector<std::string>{
@@ -133,14 +126,14 @@ TEST_F(V2Test, CountsAddUpToTheSearchAndGoByDays) {
     JsonValue counts = Get("/2/tweets/counts/recent?query=data&granularity=day");
     int64_t total = 0;
     for (const JsonValue& day : counts["data"].items) total += std::stoll(day["tweet_count"].text);
-    EXPECT_EQ(total, static_cast<int64_t>(s_emulator->Data().SearchIds("data").size()));
+    EXPECT_EQ(total, static_cast<int64_t>(E().Data().SearchIds("data").size()));
     EXPECT_EQ(counts["meta"]["total_tweet_count"].text, std::to_string(total));
     EXPECT_EQ(counts["data"].size(), 8u);  // seven days from a moment in the day: eight calendar days
     EXPECT_EQ(counts["data"][1]["start"].text.substr(10), "T00:00:00.000Z");
 }
 
 TEST_F(V2Test, UserListsPageWithTokensAndFindEveryone) {
-    const std::string id = s_emulator->Data().UserIdText("city_library");
+    const std::string id = E().Data().UserIdText("city_library");
     std::vector<std::string> followers;
     std::string token;
     do {
@@ -148,7 +141,7 @@ TEST_F(V2Test, UserListsPageWithTokensAndFindEveryone) {
         for (const JsonValue& user : page["data"].items) followers.push_back(user["id"].text);
         token = page["meta"].Has("next_token") ? "&pagination_token=" + page["meta"]["next_token"].text : "";
     } while (!token.empty());
-    EXPECT_EQ(followers, s_emulator->Data().FollowerIds("city_library"));
+    EXPECT_EQ(followers, E().Data().FollowerIds("city_library"));
     JsonValue mixed = Get("/2/users/by?usernames=city_library,nobody_here_at_all");
     EXPECT_EQ(mixed["data"].size(), 1u);
     EXPECT_EQ(mixed["errors"][0]["value"].text, "nobody_here_at_all");

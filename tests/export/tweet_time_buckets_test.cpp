@@ -29,6 +29,13 @@ TweetRow At(std::string dateTime, std::string positive, std::string negative) {
     return row;
 }
 
+// The buckets of a Tweets table holding these rows.
+TweetTimeBuckets BucketsOf(const std::vector<TweetRow>& rows) {
+    ReportList table;
+    FillTweets(table, rows);
+    return TweetTimeBuckets::FromTable(table);
+}
+
 TEST(TweetTimeTest, ReadsTheThreeFormsOfTheDateTimeColumn) {
     const long long expected = TweetTime::Seconds("27/08/2008 13:08:45").value();
     EXPECT_EQ(TweetTime::Iso(expected), "2008-08-27T13:08:45");
@@ -40,15 +47,13 @@ TEST(TweetTimeTest, ReadsTheThreeFormsOfTheDateTimeColumn) {
 }
 
 TEST(TweetTimeBucketsTest, ATableWithinSevenDaysIsCountedPerHourWithoutGaps) {
-    ReportList table;
-    FillTweets(table, {
-                          At("Wed Aug 27 15:59:59 +0000 2008", "3", "-1"),
-                          At("Wed Aug 27 13:08:45 +0000 2008", "1", "-2"),
-                          At("27/08/2008 13:30:00", "2", "-4"),
-                          At("Wed Aug 27 15:00:00 +0000 2008", "", ""),  // not scored: counted, no mean
-                          At("not a date", "5", "-5"),
-                      });
-    const TweetTimeBuckets buckets = TweetTimeBuckets::FromTable(table);
+    const TweetTimeBuckets buckets = BucketsOf({
+        At("Wed Aug 27 15:59:59 +0000 2008", "3", "-1"),
+        At("Wed Aug 27 13:08:45 +0000 2008", "1", "-2"),
+        At("27/08/2008 13:30:00", "2", "-4"),
+        At("Wed Aug 27 15:00:00 +0000 2008", "", ""),  // not scored: counted, no mean
+        At("not a date", "5", "-5"),
+    });
     EXPECT_FALSE(buckets.Daily());
     EXPECT_EQ(buckets.Undated(), 1);
     EXPECT_THAT(Lines(buckets), ElementsAre("27/08/2008 13:00 2 1.50 -3.00", "27/08/2008 14:00 0 0.00 0.00",
@@ -59,13 +64,11 @@ TEST(TweetTimeBucketsTest, ATableWithinSevenDaysIsCountedPerHourWithoutGaps) {
 }
 
 TEST(TweetTimeBucketsTest, MoreThanSevenDaysAreCountedPerDay) {
-    ReportList table;
-    FillTweets(table, {
-                          At("Fri Aug 01 23:00:00 +0000 2008", "1", "-1"),
-                          At("Fri Aug 01 01:00:00 +0000 2008", "3", "-3"),
-                          At("Sat Aug 09 00:00:01 +0000 2008", "2", "-2"),
-                      });
-    const TweetTimeBuckets buckets = TweetTimeBuckets::FromTable(table);
+    const TweetTimeBuckets buckets = BucketsOf({
+        At("Fri Aug 01 23:00:00 +0000 2008", "1", "-1"),
+        At("Fri Aug 01 01:00:00 +0000 2008", "3", "-3"),
+        At("Sat Aug 09 00:00:01 +0000 2008", "2", "-2"),
+    });
     ASSERT_TRUE(buckets.Daily());
     ASSERT_EQ(buckets.Buckets().size(), 9u);
     EXPECT_EQ(Lines(buckets).front(), "01/08/2008 2 2.00 -2.00");
@@ -73,15 +76,13 @@ TEST(TweetTimeBucketsTest, MoreThanSevenDaysAreCountedPerDay) {
     EXPECT_EQ(buckets.Buckets()[4].count, 0);
 
     // Exactly seven days is still hourly.
-    FillTweets(table, {At("Fri Aug 01 00:00:00 +0000 2008", "1", "-1"),
-                       At("Fri Aug 08 00:00:00 +0000 2008", "1", "-1")});
-    EXPECT_FALSE(TweetTimeBuckets::FromTable(table).Daily());
+    EXPECT_FALSE(BucketsOf({At("Fri Aug 01 00:00:00 +0000 2008", "1", "-1"),
+                            At("Fri Aug 08 00:00:00 +0000 2008", "1", "-1")})
+                     .Daily());
 }
 
 TEST(TweetTimeBucketsTest, AnEmptyTableHasNoBuckets) {
-    ReportList table;
-    FillTweets(table, {});
-    EXPECT_TRUE(TweetTimeBuckets::FromTable(table).Buckets().empty());
+    EXPECT_TRUE(BucketsOf({}).Buckets().empty());
 }
 
 TEST(TweetTimeBucketsTest, AxisLabelsLeaveTheYearToTheAxisWhenItIsOne) {
@@ -100,11 +101,9 @@ TEST(TweetTimeBucketsTest, AxisLabelsLeaveTheYearToTheAxisWhenItIsOne) {
               "31/12/2008 22:00",
               "01/01/2009 01:00"},
          }) {
-        ReportList table;
         std::vector<TweetRow> rows;
         for (const std::string& time : c.times) rows.push_back(At(time, "1", "-1"));
-        FillTweets(table, rows);
-        const TweetTimeBuckets buckets = TweetTimeBuckets::FromTable(table);
+        const TweetTimeBuckets buckets = BucketsOf(rows);
         EXPECT_EQ(buckets.Year(), c.year) << c.first;
         EXPECT_EQ(buckets.AxisLabel(buckets.Buckets().front()), c.first);
         EXPECT_EQ(buckets.AxisLabel(buckets.Buckets().back()), c.last);

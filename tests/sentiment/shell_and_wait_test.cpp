@@ -23,13 +23,19 @@ TEST(SplitCommandLine, DoubleQuotesGroupPiecesWithBlanks) {
     EXPECT_TRUE(SplitCommandLine("   ").empty());
 }
 
-TEST(ShellAndWait, InvalidArgumentsGiveThreeWithoutStartingAnything) {
+// The wait over the scripted toolkit, whose steps pass without really sleeping unless the
+// test asks for real sleeps.
+class ShellAndWaitTest : public ::testing::Test {
+  protected:
     ScriptedToolkit toolkit;
-    ToolkitProcessHost host(toolkit);
+    ToolkitProcessHost host{toolkit};
+    ShellReport report;
+};
+
+TEST_F(ShellAndWaitTest, InvalidArgumentsGiveThreeWithoutStartingAnything) {
     TempFolder folder;
     const std::string marker = (folder / "started").string();
     const std::string command = "touch " + QuoteArgument(marker);
-    ShellReport report;
 
     EXPECT_EQ(ShellAndWait(host, "", 0, 0, 0, &report), ShellResult::BadArgument);
     EXPECT_EQ(ShellAndWait(host, " \t ", 0, 0, 0, &report), ShellResult::BadArgument);
@@ -48,21 +54,15 @@ TEST(ShellAndWait, InvalidArgumentsGiveThreeWithoutStartingAnything) {
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
-TEST(ShellAndWait, ProgramThatCannotStartGivesOneAndSaysWhy) {
-    ScriptedToolkit toolkit;
-    ToolkitProcessHost host(toolkit);
-    ShellReport report;
+TEST_F(ShellAndWaitTest, ProgramThatCannotStartGivesOneAndSaysWhy) {
     EXPECT_EQ(ShellAndWait(host, "no-such-program-marlin --help", 1000, 0, 0, &report),
               ShellResult::NotStarted);
     EXPECT_EQ(report.pid, 0);
     EXPECT_NE(report.message.find("no-such-program-marlin"), std::string::npos) << report.message;
 }
 
-TEST(ShellAndWait, EndedProgramGivesZeroWithItsExitCode) {
-    ScriptedToolkit toolkit;
-    ToolkitProcessHost host(toolkit);
+TEST_F(ShellAndWaitTest, EndedProgramGivesZeroWithItsExitCode) {
     toolkit.realSleep = true;
-    ShellReport report;
     EXPECT_EQ(ShellAndWait(host, "sh -c \"exit 3\"", 5000, 0, 0, &report), ShellResult::Ended);
     EXPECT_EQ(report.exitCode, 3);
     EXPECT_GT(report.pid, 0);
@@ -71,9 +71,7 @@ TEST(ShellAndWait, EndedProgramGivesZeroWithItsExitCode) {
     EXPECT_LT(toolkit.sleptMilliseconds, 500);
 }
 
-TEST(ShellAndWait, ArgumentsWithBlanksArriveWhole) {
-    ScriptedToolkit toolkit;
-    ToolkitProcessHost host(toolkit);
+TEST_F(ShellAndWaitTest, ArgumentsWithBlanksArriveWhole) {
     TempFolder temp;
     const auto folder = temp / "Program Files";
     std::filesystem::create_directories(folder);
@@ -85,10 +83,7 @@ TEST(ShellAndWait, ArgumentsWithBlanksArriveWhole) {
     EXPECT_EQ(ReadFileBytes(out), out + "\na  b\nplain\n");
 }
 
-TEST(ShellAndWait, GivesUpAtTheFirstStepAboveTheLimitAndLeavesTheProgramRunning) {
-    ScriptedToolkit toolkit;  // steps pass without really sleeping
-    ToolkitProcessHost host(toolkit);
-    ShellReport report;
+TEST_F(ShellAndWaitTest, GivesUpAtTheFirstStepAboveTheLimitAndLeavesTheProgramRunning) {
     EXPECT_EQ(ShellAndWait(host, "sleep 30", 2000, 0, 0, &report), ShellResult::TimedOut);
     EXPECT_EQ(toolkit.sleptMilliseconds, 2500);
     EXPECT_EQ(toolkit.doEventsCount, 5);
@@ -105,11 +100,8 @@ TEST(ShellAndWait, GivesUpAtTheFirstStepAboveTheLimitAndLeavesTheProgramRunning)
     TerminateProgram(report.pid);
 }
 
-TEST(ShellAndWait, ProgramKilledBySignalGivesFour) {
-    ScriptedToolkit toolkit;
-    ToolkitProcessHost host(toolkit);
+TEST_F(ShellAndWaitTest, ProgramKilledBySignalGivesFour) {
     toolkit.realSleep = true;
-    ShellReport report;
     EXPECT_EQ(ShellAndWait(host, "sh -c \"kill -9 $$\"", 5000, 0, 0, &report), ShellResult::Abandoned);
     EXPECT_EQ(report.signal, SIGKILL);
     EXPECT_NE(report.message.find("signal 9"), std::string::npos) << report.message;

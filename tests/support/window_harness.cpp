@@ -41,6 +41,12 @@ emulator::EmulatorConfig WindowHarness::SmallCorpus() {
     return config;
 }
 
+emulator::EmulatorConfig WindowHarness::SmallCorpusWithoutQuotaWaits() {
+    emulator::EmulatorConfig config = SmallCorpus();
+    for (int& limit : config.limits) limit = 30000;
+    return config;
+}
+
 void WindowHarness::StartService(emulator::EmulatorConfig config, bool withScorer) {
     tk.realSleep = true;  // the scorer and the visualiser run for real
     m_graph.reset();

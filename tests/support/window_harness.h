@@ -44,6 +44,9 @@ class WindowHarness : public ::testing::Test {
     // A small corpus: a few hundred tweets a day, so that a search spans days in a few
     // pages and every test runs in a second or two.
     static emulator::EmulatorConfig SmallCorpus();
+    // The small corpus with request windows wide enough that walking many posts and their
+    // conversations never waits for a quota.
+    static emulator::EmulatorConfig SmallCorpusWithoutQuotaWaits();
 
     // Starts the emulator, installs the scorer into the program folder when asked.
     void StartService(emulator::EmulatorConfig config = SmallCorpus(), bool withScorer = true);

@@ -18,9 +18,7 @@ namespace {
 class PostsMenuTest : public GuiWindowTest {
   protected:
     void SetUp() override {
-        emulator::EmulatorConfig config = SmallCorpus();
-        for (int& limit : config.limits) limit = 30000;
-        StartGui(config, false);
+        StartGui(SmallCorpusWithoutQuotaWaits(), false);
         Authenticate();
         frm->Service().SetApiV2(true);
     }

@@ -25,6 +25,14 @@ class TweetsTable : public ReportList {
     }
 };
 
+// Binds the table to the view and shows the view at that size; false when it never showed.
+bool ShowBound(ReportList& table, QTableView& view, int width, int height) {
+    new QtReportList(table, &view);
+    view.resize(width, height);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 QString Shown(const QAbstractItemView& view, int row, int column) {
     return view.model()->index(row, column).data().toString();
 }
@@ -101,10 +109,7 @@ TEST(QtReportListTest, SelectionGoesBothWaysAndFollowsItsRowThroughASort) {
     TweetsTable table;
     for (const char* name : {"carol", "alice", "bob"}) table.AddRow({"d", name, "1"});
     QTableView view;
-    new QtReportList(table, &view);
-    view.resize(600, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(ShowBound(table, view, 600, 300));
 
     table.SetSelectedIndex(2);
     EXPECT_EQ(view.currentIndex().row(), 2);
@@ -127,10 +132,7 @@ TEST(QtReportListTest, TheRightButtonChoosesTheRowThenAsksForTheContextMenu) {
     int selectedWhenAsked = -2;
     table.SetContextMenuAction([&] { selectedWhenAsked = table.SelectedIndex(); });
     QTableView view;
-    new QtReportList(table, &view);
-    view.resize(600, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(ShowBound(table, view, 600, 300));
     const QPoint third = view.visualRect(view.model()->index(2, 1)).center();
     QTest::mousePress(view.viewport(), Qt::RightButton, {}, third);
     QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, third);
@@ -150,10 +152,7 @@ TEST(QtReportListTest, HeaderClicksSortThroughTheListsOwnRule) {
         table.SetSortKeyOrReverse(position);
     });
     QTableView view;
-    new QtReportList(table, &view);
-    view.resize(600, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(ShowBound(table, view, 600, 300));
     QHeaderView* header = view.horizontalHeader();
     const QPoint idHeader(header->sectionViewportPosition(2) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, idHeader);
@@ -267,10 +266,7 @@ TEST(QtReportListTest, TheSortArrowPointsTheWayTheRowsRun) {
         table.SetSortKey(0);
         table.SetSortOrder(c.order);
         QTableView view;
-        new QtReportList(table, &view);
-        view.resize(300, 100);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(ShowBound(table, view, 300, 100));
         QHeaderView* header = view.horizontalHeader();
         const QRect section(0, 0, header->sectionSize(0), header->height());
         const QImage without = header->grab(section).toImage();

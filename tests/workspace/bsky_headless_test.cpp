@@ -9,26 +9,24 @@
 #include <atomic>
 #include <climits>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 
 #include "../export/python_reader.h"
+#include "command_line_fixture.h"
 #include "core/bsky_post_id.h"
 #include "emulator/emulator.h"
 #include "emulator/search_query.h"
-#include "platform/console_toolkit.h"
 #include "service/bsky_session_file.h"
 #include "service/curl_http_request.h"
 #include "test_support.h"
-#include "workspace/headless/headless_run.h"
 
 namespace marlin::testing {
 namespace {
 
 using ::testing::HasSubstr;
 
-class BskyHeadlessTest : public ::testing::Test {
+class BskyHeadlessTest : public CommandLineFixture {
   protected:
     void SetUp() override { Start(); }
     void Start(int windowSeconds = 300) {
@@ -37,29 +35,15 @@ class BskyHeadlessTest : public ::testing::Test {
         config.tweetsPerDay = 300;
         config.bskySearchCap = 150;
         config.bskyWindowSeconds = windowSeconds;
-        m_emulator = std::make_unique<emulator::Emulator>(config);
-        m_emulator->Start();
+        StartEmulator(config);
         env = {{"MARLIN_BSKY_BASE", m_emulator->BaseUrl()},
                {"MARLIN_BSKY_HANDLE", config.bskyHandle},
                {"MARLIN_BSKY_APP_PASSWORD", config.bskyAppPassword}};
     }
 
     int Run(std::vector<std::string> arguments, bool bluesky = true) {
-        err.str("");
-        ConsoleToolkit toolkit(err);
-        HeadlessRun::Setup setup;
-        setup.requestFactory = factory ? factory : CurlHttpRequest::Factory();
-        setup.apiBase = m_emulator->BaseUrl();
-        setup.appFolder = app.path();
-        setup.getEnv = [this](const char* name) -> const char* {
-            auto found = env.find(name);
-            return found == env.end() ? nullptr : found->second.c_str();
-        };
-        setup.stopRequested = &stop;
-        setup.retryDelays = {20, 20, 20};
-        HeadlessRun run(toolkit, std::move(setup));
         if (bluesky) arguments.insert(arguments.begin() + 1, {"--service", "bluesky"});
-        return run.Run(arguments);
+        return RunProgram(arguments);
     }
 
     // One field of every line of a file.
@@ -90,14 +74,6 @@ class BskyHeadlessTest : public ::testing::Test {
         for (const auto& request : m_emulator->Requests()) n += request.path == "/xrpc/" + method;
         return n;
     }
-    std::string Out(const std::string& name) const { return (app / name).string(); }
-
-    TempFolder app;
-    HttpRequestFactory factory;
-    std::map<std::string, std::string> env;
-    std::atomic<bool> stop{false};
-    std::ostringstream err;
-    std::unique_ptr<emulator::Emulator> m_emulator;
 };
 
 TEST_F(BskyHeadlessTest, ASearchCrossesTheCapWithoutDoublesOrGapsAndGoesOnFromItsTable) {

@@ -10,12 +10,6 @@
 namespace marlin::testing {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::EndsWith;
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
-
 const std::string kTable =
     "Wed Aug 27 13:08:45 +0000 2008\tann\tRT @Ben: "
     "hi\t1234567890123456789\t\t1\t2\t\t\t\t3\t0\t\t1\t-1\t\t\r\n"

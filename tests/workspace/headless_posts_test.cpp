@@ -21,11 +21,7 @@ using emulator::PostGraph;
 
 class HeadlessPostsTest : public WindowHarness {
   protected:
-    void SetUp() override {
-        emulator::EmulatorConfig config = SmallCorpus();
-        for (int& limit : config.limits) limit = 30000;
-        StartService(config, false);
-    }
+    void SetUp() override { StartService(SmallCorpusWithoutQuotaWaits(), false); }
 
     // Runs the command line; `stopWhen` (a path and a count) raises the stop a signal raises
     // once that many answers to requests on that path were read.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "command_line_fixture.h"
 #include "emulator/emulator.h"
 #include "forwarding_request.h"
 #include "platform/console_toolkit.h"
@@ -29,37 +30,21 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public CommandLineFixture {
   protected:
     void SetUp() override {
         emulator::EmulatorConfig config;
         config.users = 200;
         config.tweetsPerDay = 300;
         config.windowSeconds = 600;
-        m_emulator = std::make_unique<emulator::Emulator>(config);
-        m_emulator->Start();
+        StartEmulator(config);
         const auto& c = m_emulator->Config();
         env = {{"MARLIN_APP_NAME", c.appName},
                {"MARLIN_CONSUMER_KEY", c.consumerKey},
                {"MARLIN_CONSUMER_SECRET", c.consumerSecret}};
     }
 
-    int Run(std::vector<std::string> arguments) {
-        err.str("");
-        ConsoleToolkit toolkit(err);
-        HeadlessRun::Setup setup;
-        setup.requestFactory = factory ? factory : CurlHttpRequest::Factory();
-        setup.apiBase = m_emulator->BaseUrl();
-        setup.appFolder = app.path();
-        setup.getEnv = [this](const char* name) -> const char* {
-            auto found = env.find(name);
-            return found == env.end() ? nullptr : found->second.c_str();
-        };
-        setup.stopRequested = &stop;
-        setup.retryDelays = {20, 20, 20};
-        HeadlessRun run(toolkit, std::move(setup));
-        return run.Run(arguments);
-    }
+    int Run(const std::vector<std::string>& arguments) { return RunProgram(arguments); }
 
     // The TweetID of every line of a tweet table file, sorted.
     std::vector<std::string> FileIds(const std::string& name) {
@@ -84,14 +69,6 @@ class HeadlessRunTest : public ::testing::Test {
         for (const auto& request : m_emulator->Requests()) count += request.path == "/1.1/search/tweets.json";
         return count;
     }
-    std::string Out(const std::string& name) const { return (app / name).string(); }
-
-    TempFolder app;
-    HttpRequestFactory factory;  // none: the program's own
-    std::map<std::string, std::string> env;
-    std::atomic<bool> stop{false};
-    std::ostringstream err;
-    std::unique_ptr<emulator::Emulator> m_emulator;
 };
 
 TEST_F(HeadlessRunTest, ExitCodesTellDoneFailedAndBadUsage) {

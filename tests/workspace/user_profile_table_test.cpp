@@ -37,6 +37,12 @@ class UserProfileTableTest : public UserSideTest {
         };
     }
 
+    // Looks the first 250 corpus names up with only this many look-ups left in the window.
+    void LookUp250WithLookupsLeft(int left) {
+        Emu().SetRemaining(emulator::Family::UsersLookup, left);
+        Profiles().GetUsers(W().Engine, CorpusNames(250), false, false);
+    }
+
     std::vector<std::string> Row(int row) { return UserCtl().CurrentUserTable().RowCells(row); }
 
     int m_hoursAhead = 0;
@@ -86,8 +92,7 @@ TEST_F(UserProfileTableTest, TwoHundredFiftyNamesGoInThreeLookupsWithTheProgress
 TEST_F(UserProfileTableTest, ANearlySpentWindowIsWaitedOutInShortSleeps) {
     Start();
     MoveClockOnWhileWaiting();
-    Emu().SetRemaining(emulator::Family::UsersLookup, 3);
-    frm->Users().Profiles().GetUsers(W().Engine, CorpusNames(250), false, false);
+    LookUp250WithLookupsLeft(3);
 
     // No wait before the first batch (nothing known yet), one after it (2 left).
     ASSERT_EQ(tk.messages.size(), 1u);
@@ -112,8 +117,7 @@ TEST_F(UserProfileTableTest, ASpentWindowIsWaitedOutInsteadOfLosingTheBatch) {
     Start();
     MoveClockOnWhileWaiting();
     // One look-up left: the first batch spends it; the second would be refused.
-    Emu().SetRemaining(emulator::Family::UsersLookup, 1);
-    frm->Users().Profiles().GetUsers(W().Engine, CorpusNames(250), false, false);
+    LookUp250WithLookupsLeft(1);
 
     EXPECT_EQ(tk.messages.size(), 1u);
     EXPECT_EQ(W().Engine.Users().Count(), 250);
@@ -125,8 +129,7 @@ TEST_F(UserProfileTableTest, CancelDuringTheWaitEndsTheLookupUnfinished) {
     tk.onDoEvents = [this] {
         if (W().Run.QuotaWaiting()) frm->QuitGet_Click();
     };
-    Emu().SetRemaining(emulator::Family::UsersLookup, 3);
-    frm->Users().Profiles().GetUsers(W().Engine, CorpusNames(250), false, false);
+    LookUp250WithLookupsLeft(3);
 
     const std::vector<std::string> texts = tk.MessageTexts();
     ASSERT_EQ(texts.size(), 3u);

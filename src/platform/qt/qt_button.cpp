@@ -4,24 +4,22 @@
 
 namespace marlin {
 
-QtButton::QtButton(Button& button, QAbstractButton* widget)
-    : QtControl(button, widget), m_button(button), m_widget(widget) {
-    if (m_button.Caption().empty()) m_button.SetCaption(FromQt(m_widget->text()));
-    m_widget->setText(ToQt(m_button.Caption()));
-    connect(m_widget, &QAbstractButton::clicked, this, [this] {
-        if (ModelAlive()) m_button.Click();
+QtButton::QtButton(Button& button, QAbstractButton* widget) : QtBinding(button, widget) {
+    if (m_bound.Caption().empty()) m_bound.SetCaption(FromQt(m_view->text()));
+    ApplyOwnProperties();
+    connect(m_view, &QAbstractButton::clicked, this, [this] {
+        if (ModelAlive()) m_bound.Click();
     });
-    connect(m_widget, &QAbstractButton::pressed, this, [this] {
-        if (ModelAlive()) m_button.Press();
+    connect(m_view, &QAbstractButton::pressed, this, [this] {
+        if (ModelAlive()) m_bound.Press();
     });
-    connect(m_widget, &QAbstractButton::released, this, [this] {
-        if (ModelAlive()) m_button.Release();
+    connect(m_view, &QAbstractButton::released, this, [this] {
+        if (ModelAlive()) m_bound.Release();
     });
 }
 
-void QtButton::OnChange(const ModelChange& change) {
-    QtControl::OnChange(change);
-    if (change.kind == ChangeKind::Properties) m_widget->setText(ToQt(m_button.Caption()));
+void QtButton::ApplyOwnProperties() {
+    m_view->setText(ToQt(m_bound.Caption()));
 }
 
 }  // namespace marlin

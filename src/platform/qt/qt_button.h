@@ -3,24 +3,20 @@
 #include <QAbstractButton>
 
 #include "platform/button.h"
-#include "platform/qt/qt_control.h"
+#include "platform/qt/qt_binding.h"
 
 namespace marlin {
 
 // Binds a Button to a QPushButton (any QAbstractButton): caption, enabled, and the
 // click, press and release of the user.
-class QtButton : public QtControl {
+class QtButton : public QtBinding<Button, QAbstractButton> {
     Q_OBJECT
 
   public:
     QtButton(Button& button, QAbstractButton* widget);
 
   protected:
-    void OnChange(const ModelChange& change) override;
-
-  private:
-    Button& m_button;
-    QAbstractButton* m_widget;
+    void ApplyOwnProperties() override;
 };
 
 }  // namespace marlin

@@ -9,8 +9,7 @@
 
 namespace marlin {
 
-QtCheckList::QtCheckList(CheckList& list, QListWidget* widget)
-    : QtListWidgetBinding(list, widget), m_list(list) {
+QtCheckList::QtCheckList(CheckList& list, QListWidget* widget) : QtListBinding(list, widget) {
     connect(m_widget, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (m_applying || !ModelAlive()) return;
         const int row = m_widget->row(item);

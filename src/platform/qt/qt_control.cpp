@@ -26,6 +26,7 @@ void QtControl::OnChange(const ModelChange& change) {
     if (change.kind != ChangeKind::Properties && change.kind != ChangeKind::Reset) return;
     ApplyCommonProperties();
     ApplyVisibility();
+    ApplyOwnProperties();
 }
 
 void QtControl::ApplyVisibility() {

@@ -41,6 +41,8 @@ class QtControl : public QObject {
   protected:
     // Derived bindings handle the kinds they know and pass the rest here.
     virtual void OnChange(const ModelChange& change);
+    // Shows the derived binding's own properties after the model says they changed.
+    virtual void ApplyOwnProperties() {}
     void ApplyCommonProperties();
     void ApplyVisibility();
 

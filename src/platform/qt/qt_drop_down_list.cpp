@@ -6,15 +6,14 @@
 
 namespace marlin {
 
-QtDropDownList::QtDropDownList(DropDownList& list, QComboBox* combo)
-    : QtControl(list, combo), m_list(list), m_combo(combo) {
-    m_combo->setEditable(false);
+QtDropDownList::QtDropDownList(DropDownList& list, QComboBox* combo) : QtBinding(list, combo) {
+    m_view->setEditable(false);
     // Long history entries (query and path) must not widen the window.
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo->setMinimumContentsLength(12);
-    connect(m_combo, &QComboBox::activated, this, [this](int index) {
-        if (m_applying || !ModelAlive() || index < 0 || index >= m_list.Count()) return;
-        m_list.SetSelectedIndex(index);
+    m_view->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_view->setMinimumContentsLength(12);
+    connect(m_view, &QComboBox::activated, this, [this](int index) {
+        if (m_applying || !ModelAlive() || index < 0 || index >= m_bound.Count()) return;
+        m_bound.SetSelectedIndex(index);
     });
     Rebuild();
 }
@@ -27,17 +26,14 @@ void QtDropDownList::OnChange(const ModelChange& change) {
 
 void QtDropDownList::Rebuild() {
     QScopedValueRollback<bool> guard(m_applying, true);
-    m_combo->clear();
-    QStringList items;
-    items.reserve(m_list.Count());
-    for (const auto& item : m_list.Items()) items << ToQt(item);
-    m_combo->addItems(items);
+    m_view->clear();
+    m_view->addItems(ToQtList(m_bound.Items()));
     ApplySelection();
 }
 
 void QtDropDownList::ApplySelection() {
     QScopedValueRollback<bool> guard(m_applying, true);
-    m_combo->setCurrentIndex(m_list.SelectedIndex());
+    m_view->setCurrentIndex(m_bound.SelectedIndex());
 }
 
 }  // namespace marlin

@@ -3,13 +3,13 @@
 #include <QComboBox>
 
 #include "platform/drop_down_list.h"
-#include "platform/qt/qt_control.h"
+#include "platform/qt/qt_binding.h"
 
 namespace marlin {
 
 // Binds a DropDownList to a QComboBox. The user's choice, even of the entry already
 // shown, goes to the list's SetSelectedIndex and so runs its open action.
-class QtDropDownList : public QtControl {
+class QtDropDownList : public QtBinding<DropDownList, QComboBox> {
     Q_OBJECT
 
   public:
@@ -22,8 +22,6 @@ class QtDropDownList : public QtControl {
     void Rebuild();
     void ApplySelection();
 
-    DropDownList& m_list;
-    QComboBox* m_combo;
     bool m_applying = false;
 };
 

@@ -4,22 +4,16 @@
 
 namespace marlin {
 
-QtLabel::QtLabel(Label& label, QLabel* widget)
-    : QtControl(label, widget), m_label(label), m_widget(widget), m_formPalette(widget->palette()) {
-    if (m_label.Caption().empty()) m_label.SetCaption(FromQt(m_widget->text()));
-    Apply();
+QtLabel::QtLabel(Label& label, QLabel* widget) : QtBinding(label, widget), m_formPalette(widget->palette()) {
+    if (m_bound.Caption().empty()) m_bound.SetCaption(FromQt(m_view->text()));
+    ApplyOwnProperties();
 }
 
-void QtLabel::OnChange(const ModelChange& change) {
-    QtControl::OnChange(change);
-    if (change.kind == ChangeKind::Properties || change.kind == ChangeKind::Reset) Apply();
-}
-
-void QtLabel::Apply() {
-    m_widget->setText(ToQt(m_label.Caption()));
+void QtLabel::ApplyOwnProperties() {
+    m_view->setText(ToQt(m_bound.Caption()));
     QPalette palette = m_formPalette;
-    if (const auto rgb = m_label.ForeColor()) palette.setColor(QPalette::WindowText, QColor::fromRgb(*rgb));
-    m_widget->setPalette(palette);
+    if (const auto rgb = m_bound.ForeColor()) palette.setColor(QPalette::WindowText, QColor::fromRgb(*rgb));
+    m_view->setPalette(palette);
 }
 
 }  // namespace marlin

@@ -6,7 +6,7 @@
 
 namespace marlin {
 
-QtLogList::QtLogList(LogList& log, QListWidget* widget) : QtListWidgetBinding(log, widget), m_log(log) {
+QtLogList::QtLogList(LogList& log, QListWidget* widget) : QtListBinding(log, widget) {
     m_widget->setWordWrap(false);
     Rebuild();
 }
@@ -14,21 +14,18 @@ QtLogList::QtLogList(LogList& log, QListWidget* widget) : QtListWidgetBinding(lo
 void QtLogList::Rebuild() {
     QScopedValueRollback<bool> guard(m_applying, true);
     m_widget->clear();
-    QStringList lines;
-    lines.reserve(m_log.Count());
-    for (const auto& line : m_log.Lines()) lines << ToQt(line);
-    m_widget->addItems(lines);
+    m_widget->addItems(ToQtList(m_list.Lines()));
     ApplySelection();
     m_widget->scrollToBottom();
 }
 
 void QtLogList::InsertRows(int first, int last) {
-    for (int i = first; i <= last && i < m_log.Count(); ++i) m_widget->addItem(ToQt(m_log.Line(i)));
+    for (int i = first; i <= last && i < m_list.Count(); ++i) m_widget->addItem(ToQt(m_list.Line(i)));
     m_widget->scrollToBottom();
 }
 
 void QtLogList::ApplyRow(int row) {
-    m_widget->item(row)->setText(ToQt(m_log.Line(row)));
+    m_widget->item(row)->setText(ToQt(m_list.Line(row)));
 }
 
 void QtLogList::ApplyOther(ChangeKind kind) {

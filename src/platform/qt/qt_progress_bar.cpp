@@ -8,10 +8,7 @@
 namespace marlin {
 
 QtProgressBar::QtProgressBar(ProgressBar& model, QWidget* container)
-    : QtControl(model, container),
-      m_model(model),
-      m_bar(new QProgressBar(container)),
-      m_rate(new QLabel(container)) {
+    : QtBinding(model, container), m_bar(new QProgressBar(container)), m_rate(new QLabel(container)) {
     auto* layout = new QHBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
@@ -26,20 +23,15 @@ QtProgressBar::QtProgressBar(ProgressBar& model, QWidget* container)
                              "$99.99 spent, about $999.99 left"})
         rate = std::max(rate, m_rate->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
     m_rate->setMinimumWidth(rate);
-    Apply();
+    ApplyOwnProperties();
 }
 
-void QtProgressBar::OnChange(const ModelChange& change) {
-    QtControl::OnChange(change);
-    if (change.kind == ChangeKind::Properties || change.kind == ChangeKind::Reset) Apply();
-}
-
-void QtProgressBar::Apply() {
+void QtProgressBar::ApplyOwnProperties() {
     // An empty range is Qt's busy bar.
-    m_bar->setRange(0, m_model.EndKnown() ? 100 : 0);
-    m_bar->setValue(m_model.Percent());
-    const std::string& rate = m_model.RateText();
-    const std::string& note = m_model.Note();
+    m_bar->setRange(0, m_bound.EndKnown() ? 100 : 0);
+    m_bar->setValue(m_bound.Percent());
+    const std::string& rate = m_bound.RateText();
+    const std::string& note = m_bound.Note();
     m_rate->setText(ToQt(rate.empty() || note.empty() ? rate + note : rate + "; " + note));
 }
 

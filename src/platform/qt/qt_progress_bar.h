@@ -4,13 +4,13 @@
 #include <QProgressBar>
 
 #include "platform/progress_bar.h"
-#include "platform/qt/qt_control.h"
+#include "platform/qt/qt_binding.h"
 
 namespace marlin {
 
 // Binds a ProgressBar to a container widget (for the status bar) that it fills with a
 // QProgressBar ("<name>Bar") and the rate label ("<name>Rate").
-class QtProgressBar : public QtControl {
+class QtProgressBar : public QtBinding<ProgressBar, QWidget> {
     Q_OBJECT
 
   public:
@@ -20,12 +20,9 @@ class QtProgressBar : public QtControl {
     QLabel* rate() const { return m_rate; }
 
   protected:
-    void OnChange(const ModelChange& change) override;
+    void ApplyOwnProperties() override;
 
   private:
-    void Apply();
-
-    ProgressBar& m_model;
     QProgressBar* m_bar;
     QLabel* m_rate;
 };

@@ -16,16 +16,13 @@ QString LiteralTitle(const std::string& caption) {
 
 }  // namespace
 
-QtWindow::QtWindow(Label& window, QWidget* widget) : QtControl(window, widget), m_window(window) {
-    if (m_window.Caption().empty()) m_window.SetCaption(FromQt(widget->windowTitle()));
-    widget->setWindowTitle(LiteralTitle(m_window.Caption()));
+QtWindow::QtWindow(Label& window, QWidget* widget) : QtBinding(window, widget) {
+    if (m_bound.Caption().empty()) m_bound.SetCaption(FromQt(widget->windowTitle()));
+    ApplyOwnProperties();
 }
 
-void QtWindow::OnChange(const ModelChange& change) {
-    QtControl::OnChange(change);
-    if ((change.kind == ChangeKind::Properties || change.kind == ChangeKind::Reset) && widget()) {
-        widget()->setWindowTitle(LiteralTitle(m_window.Caption()));
-    }
+void QtWindow::ApplyOwnProperties() {
+    if (widget()) widget()->setWindowTitle(LiteralTitle(m_bound.Caption()));
 }
 
 }  // namespace marlin

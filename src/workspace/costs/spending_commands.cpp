@@ -10,9 +10,6 @@
 namespace marlin {
 
 SpendingCommands::SpendingCommands(MainWindowState& window) : m_window(window) {
-    mPrices.SetCaption("Prices…");
-    mSpendingLimits.SetCaption("Spending Limits…");
-    mSpending.SetCaption("Spending…");
     mPrices.SetAction([this] { mPrices_Click(); });
     mSpendingLimits.SetAction([this] { mSpendingLimits_Click(); });
     mSpending.SetAction([this] { mSpending_Click(); });

@@ -33,7 +33,7 @@ class SpendingCommands {
     SpendingCommands(const SpendingCommands&) = delete;
     SpendingCommands& operator=(const SpendingCommands&) = delete;
 
-    MenuItem mPrices, mSpendingLimits, mSpending;
+    MenuItem mPrices{"Prices…"}, mSpendingLimits{"Spending Limits…"}, mSpending{"Spending…"};
     std::array<TextBox, 4> PriceFields;
     // Empty for no limit; 0 allows nothing.
     std::array<TextBox, 2> LimitFields;

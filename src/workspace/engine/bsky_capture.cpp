@@ -203,6 +203,16 @@ void BskyCapture::Unreadable() {
     m_run.State().Record(CaptureOutcome::StoppedEarly);
 }
 
+std::optional<std::string> BskyCapture::ProfilePage(const RequestOutcome& answer, bool paged) {
+    if (!answer.Answered()) {
+        m_run.State().Record(CaptureOutcome::StoppedEarly);
+        return std::nullopt;
+    }
+    std::optional<std::string> page = m_translator.ProfilePage(answer.body, paged);
+    if (!page) Unreadable();
+    return page;
+}
+
 bool BskyCapture::Search() {
     const CaptureRequest& request = m_run.Request();
     TweetSet& tweets = m_run.Tweets();
@@ -383,15 +393,8 @@ bool BskyCapture::Lookup() {
         const RequestOutcome answer = Ask(BskyClient::Call::Profiles, ResourceFamily::UsersLookup, "profiles",
                                           Url("app.bsky.actor.getProfiles", "actors", batch.front()),
                                           [&] { return m_client.Profiles(batch); });
-        if (!answer.Answered()) {
-            m_run.State().Record(CaptureOutcome::StoppedEarly);
-            return false;
-        }
-        const std::optional<std::string> page = m_translator.ProfilePage(answer.body, false);
-        if (!page) {
-            Unreadable();
-            return false;
-        }
+        const std::optional<std::string> page = ProfilePage(answer, false);
+        if (!page) return false;
         users.SetData(*page, true, false);
         m_run.Events().Progress("Getting profile details for user list (" +
                                 std::to_string(std::min(total, start + BskyClient::kMaxProfiles)) +
@@ -417,15 +420,8 @@ bool BskyCapture::UserList() {
                     return followers ? m_client.Followers(actor, 100, cursor)
                                      : m_client.Follows(actor, 100, cursor);
                 });
-        if (!answer.Answered()) {
-            m_run.State().Record(CaptureOutcome::StoppedEarly);
-            return false;
-        }
-        const std::optional<std::string> page = m_translator.ProfilePage(answer.body, true);
-        if (!page) {
-            Unreadable();
-            return false;
-        }
+        const std::optional<std::string> page = ProfilePage(answer, true);
+        if (!page) return false;
         users.SetData(*page, !first, true);
         m_run.Events().Progress(std::to_string(users.Count()) + " accounts of " + actor);
         const std::string next = users.NextCursor();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -68,6 +69,9 @@ class BskyCapture {
     int TakePosts(const std::string& body, bool search, std::string* cursor);
     std::string Url(const std::string& method, const std::string& name, const std::string& value) const;
     void Unreadable();
+    // The profiles of an answer as a user page (with the cursor when `paged`); nothing, and the
+    // run stopped early, for an answer that did not come or is no page.
+    std::optional<std::string> ProfilePage(const RequestOutcome& answer, bool paged);
 
     CaptureRun& m_run;
     BskyClient& m_client;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "spending/utc_date.h"
 #include "workspace/export/network_export.h"
@@ -69,22 +70,27 @@ bool Fail(std::string* error, std::string text) {
     return false;
 }
 
+// The whole value as a number from `low` to `high`; nothing for any other text.
+std::optional<int> NumberFromTo(const std::string& value, int low, int high) {
+    int number = 0;
+    const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (code != std::errc() || end != value.data() + value.size() || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
 bool TakeOption(HeadlessCommand& command, const std::string& name, const std::string& value,
                 std::string* error) {
     if (name == "--back") {
-        int days = -1;
-        const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), days);
-        if (code != std::errc() || end != value.data() + value.size() || days < 0 || days > 36500)
-            return Fail(error, "--back takes a number of days, not \"" + value + "\"");
-        command.backDays = days;
+        const std::optional<int> days = NumberFromTo(value, 0, 36500);
+        if (!days) return Fail(error, "--back takes a number of days, not \"" + value + "\"");
+        command.backDays = *days;
         return true;
     }
     if (name == "--top") {
-        int top = 0;
-        const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), top);
-        if (code != std::errc() || end != value.data() + value.size() || top < 2 || top > 100000)
-            return Fail(error, "--top takes a number of words from 2 to 100000, not \"" + value + "\"");
-        command.top = top;
+        const std::optional<int> top = NumberFromTo(value, 2, 100000);
+        if (!top) return Fail(error, "--top takes a number of words from 2 to 100000, not \"" + value + "\"");
+        command.top = *top;
         return true;
     }
     if (name == "--max-cost") {

@@ -31,13 +31,10 @@ PostRetrieval::PostRetrieval(MainWindowState& window, TweetControls& tweetCtl, U
 }
 
 std::vector<std::uint64_t> PostRetrieval::SelectedPostIds() const {
-    const ReportList& rows = m_window.TweetsTable.Rows();
     std::vector<std::uint64_t> ids;
     std::set<std::uint64_t> seen;
-    for (const int row : rows.SelectedRows())
-        if (const auto id = PostIdFile::ParseId(rows.Cell(row, TweetColumn::TweetID));
-            id && seen.insert(*id).second)
-            ids.push_back(*id);
+    for (const std::string& text : m_window.TweetsTable.SelectedTweetIds())
+        if (const auto id = PostIdFile::ParseId(text); id && seen.insert(*id).second) ids.push_back(*id);
     return ids;
 }
 
@@ -50,22 +47,25 @@ CaptureResult PostRetrieval::RunIntoNewTable(const CaptureRequest& request) {
     w.InfoBar.SetPanel(1, "Empty");
     w.InfoBar.SetPanel(2, "Empty");
     const CaptureResult result = w.Engine.Capture(request);
-    // A new capture is a new table: the next save proposes a new file.
-    w.TweetsTable.SetFile({});
-    w.TweetsTable.ForgetEncoding(w.Settings.ExactTexts);
-    w.Req.FileName.clear();
+    w.ForgetTweetsFile();
     m_table.ShowTweets(false);
     running.Release();
     w.SetTweetSource(TweetSource::None);
     return result;
 }
 
+std::optional<std::string> PostRetrieval::FileForNewTables(const char* title, const char* filter) {
+    MainWindowState& w = m_window;
+    if (!w.CanStartRetrieval() || !m_table.ReadyToReplaceTables()) return std::nullopt;
+    std::optional<std::string> file = w.Tk.OpenFileDialog({title, filter, "txt", ""});
+    if (!file || file->empty()) return std::nullopt;
+    return file;
+}
+
 void PostRetrieval::mHydrate_Click() {
     MainWindowState& w = m_window;
-    if (!w.CanStartRetrieval() || !m_table.ReadyToReplaceTables()) return;
-    const std::optional<std::string> idFile =
-        w.Tk.OpenFileDialog({"Hydrate: Post Ids", kIdFilter, "txt", ""});
-    if (!idFile || idFile->empty()) return;
+    const std::optional<std::string> idFile = FileForNewTables("Hydrate: Post Ids", kIdFilter);
+    if (!idFile) return;
     PostIds read;
     try {
         read = PostIdFile::Read(*idFile);
@@ -136,10 +136,9 @@ SearchesFromFile::Hooks PostRetrieval::SearchHooks() {
 
 void PostRetrieval::mSearchesFromFile_Click() {
     MainWindowState& w = m_window;
-    if (!w.CanStartRetrieval() || !m_table.ReadyToReplaceTables()) return;
     const std::optional<std::string> queries =
-        w.Tk.OpenFileDialog({"Searches from File: Queries", kQueriesFilter, "txt", ""});
-    if (!queries || queries->empty()) return;
+        FileForNewTables("Searches from File: Queries", kQueriesFilter);
+    if (!queries) return;
     const std::string folder =
         w.Tk.InputBox("The folder for the tables and archives of the searches:", kSearchesTitle,
                       std::filesystem::path(*queries).replace_extension().string() + "-searches");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class PostRetrieval {
     std::vector<std::uint64_t> SelectedPostIds() const;
 
   private:
+    // The file chosen in the open dialog once no retrieval runs and the tables may be
+    // replaced; nothing when either is not so or no file was chosen.
+    std::optional<std::string> FileForNewTables(const char* title, const char* filter);
     // Runs the request into a new Tweets table; the table's rows.
     CaptureResult RunIntoNewTable(const CaptureRequest& request);
     // The table, the archive and the log of each search of the file, in the folder.

@@ -54,10 +54,7 @@ CaptureResult SearchRetrieval::RunNew(const std::string& query) {
 
     result = Retrieve(CaptureKind::Search, query);
 
-    // A new retrieval is a new table: the next save proposes a new file.
-    w.TweetsTable.SetFile({});
-    w.TweetsTable.ForgetEncoding(w.Settings.ExactTexts);
-    w.Req.FileName.clear();
+    w.ForgetTweetsFile();
     m_table.ShowTweets(false);
 
     running.Release();

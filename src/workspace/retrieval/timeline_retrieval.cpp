@@ -18,10 +18,7 @@ void TimelineRetrieval::StartFreshTable() {
     w.Engine.Tweets().Clear();
     m_tweetCtl.UpdateSearch.SetEnabled(false);
     w.TweetsTable.Rows().ClearRows();
-    // A new retrieval is a new table: the next save proposes a new file.
-    w.TweetsTable.SetFile({});
-    w.TweetsTable.ForgetEncoding(w.Settings.ExactTexts);
-    w.Req.FileName.clear();
+    w.ForgetTweetsFile();
 }
 
 void TimelineRetrieval::FinishFreshTable() {

@@ -124,6 +124,27 @@ std::optional<double> ParseNumber(const std::string& text) {
     return value;
 }
 
+// The lines whose value follows their tag as written.
+constexpr std::pair<const char*, Preferences::Tag> kPlainLines[] = {
+    {kTimelineTag, Preferences::Tag::Timeline},
+    {kLanguageTag, Preferences::Tag::Language},
+    {kWidthsTag, Preferences::Tag::Widths},
+    {kWaitTag, Preferences::Tag::WaitForQuota},
+    {kRawTag, Preferences::Tag::KeepRaw},
+    {kExactTextsTag, Preferences::Tag::ExactTexts},
+    {kExtraColumnsTag, Preferences::Tag::ExtraColumns},
+    {kPaneTag, Preferences::Tag::PaneSizes},
+    {kApiTag, Preferences::Tag::ServiceApi},
+    {kArchiveTag, Preferences::Tag::FullArchive},
+    {kPriceTag, Preferences::Tag::PricePerPost},
+};
+
+std::optional<Preferences::Tag> PlainLineTag(const std::string& line) {
+    for (const auto& [prefix, tag] : kPlainLines)
+        if (StartsWith(line, prefix)) return tag;
+    return std::nullopt;
+}
+
 bool IsSpendingLine(const std::string& line) {
     for (const char* tag : {"LD-", "LM-", "PP-", "PU-", "PC-", "PF-"})
         if (StartsWith(line, tag)) return line.find_first_of("\r\n") == std::string::npos;
@@ -138,32 +159,12 @@ std::vector<Preferences::Line> Preferences::Parse(const std::string& text) {
         std::string rest = line.size() >= 3 ? line.substr(3) : std::string();
         if (StartsWith(line, kQueryTag)) {
             parsed.push_back({Tag::Query, QueryLineToEntry(rest)});
-        } else if (StartsWith(line, kTimelineTag)) {
-            parsed.push_back({Tag::Timeline, rest});
-        } else if (StartsWith(line, kLanguageTag)) {
-            parsed.push_back({Tag::Language, rest});
-        } else if (StartsWith(line, kWidthsTag)) {
-            parsed.push_back({Tag::Widths, rest});
         } else if (StartsWith(line, kEscapedQueryTag)) {
             parsed.push_back({Tag::Query, PercentDecode(rest)});
         } else if (StartsWith(line, kEscapedTimelineTag)) {
             parsed.push_back({Tag::Timeline, PercentDecode(rest)});
-        } else if (StartsWith(line, kWaitTag)) {
-            parsed.push_back({Tag::WaitForQuota, rest});
-        } else if (StartsWith(line, kRawTag)) {
-            parsed.push_back({Tag::KeepRaw, rest});
-        } else if (StartsWith(line, kExactTextsTag)) {
-            parsed.push_back({Tag::ExactTexts, rest});
-        } else if (StartsWith(line, kExtraColumnsTag)) {
-            parsed.push_back({Tag::ExtraColumns, rest});
-        } else if (StartsWith(line, kPaneTag)) {
-            parsed.push_back({Tag::PaneSizes, rest});
-        } else if (StartsWith(line, kApiTag)) {
-            parsed.push_back({Tag::ServiceApi, rest});
-        } else if (StartsWith(line, kArchiveTag)) {
-            parsed.push_back({Tag::FullArchive, rest});
-        } else if (StartsWith(line, kPriceTag)) {
-            parsed.push_back({Tag::PricePerPost, rest});
+        } else if (const std::optional<Tag> tag = PlainLineTag(line)) {
+            parsed.push_back({*tag, rest});
         } else if (IsSpendingLine(line)) {
             parsed.push_back({Tag::Spending, line});
         }

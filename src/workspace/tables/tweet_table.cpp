@@ -171,6 +171,15 @@ void TweetTable::AddRows(std::vector<ReportRow> rows) {
     m_rows.EndUpdate();
 }
 
+std::vector<std::string> TweetTable::SelectedTweetIds() const {
+    std::vector<std::string> ids;
+    for (const int row : m_rows.SelectedRows()) {
+        std::string id(TrimBlanks(m_rows.Cell(row, TweetColumn::TweetID)));
+        if (!id.empty()) ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
 std::string TweetTable::NewestTweetId() const {
     // The first row is the newest while the table is sorted on TweetID, newest first;
     // taking the largest id keeps the update right when sorting was switched off.

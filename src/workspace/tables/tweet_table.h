@@ -85,6 +85,9 @@ class TweetTable : public TableEncoding {
     // The same among the rows of one author (letter case counts).
     std::string NewestTweetIdOf(const std::string& screenName) const;
     std::string OldestTweetIdOf(const std::string& screenName) const;
+    // The TweetID of each selected row, in row order and without padding; a row without one
+    // gives none.
+    std::vector<std::string> SelectedTweetIds() const;
 
   private:
     // The largest (direction 1) or smallest (-1) TweetID among the rows the filter keeps.

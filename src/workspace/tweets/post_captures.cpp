@@ -1,6 +1,5 @@
 #include "workspace/tweets/post_captures.h"
 
-#include "platform/blank_trim.h"
 #include "workspace/retrieval/retrieval_guard.h"
 
 namespace marlin {
@@ -25,13 +24,7 @@ PostCaptures::PostCaptures(MainWindowState& window, TweetControls& tweetCtl, Use
 }
 
 std::vector<std::string> PostCaptures::SelectedPostIds() const {
-    const ReportList& rows = m_window.TweetsTable.Rows();
-    std::vector<std::string> ids;
-    for (const int row : rows.SelectedRows()) {
-        std::string id(TrimBlanks(rows.Cell(row, TweetColumn::TweetID)));
-        if (!id.empty()) ids.push_back(std::move(id));
-    }
-    return ids;
+    return m_window.TweetsTable.SelectedTweetIds();
 }
 
 void PostCaptures::mQuotes_Click() {
@@ -51,9 +44,7 @@ void PostCaptures::mQuotes_Click() {
     request.query.clear();
     request.accounts = posts;
     w.Engine.Capture(request);
-    w.TweetsTable.SetFile({});
-    w.TweetsTable.ForgetEncoding(w.Settings.ExactTexts);
-    w.Req.FileName.clear();
+    w.ForgetTweetsFile();
     m_table.ShowTweets(false);
     running.Release();
     w.SetTweetSource(TweetSource::None);

@@ -25,6 +25,16 @@ QString IndexedName(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(name).arg(index);
 }
 
+// A new widget of the dialog with the name the form gives it, shown through a binding to
+// its control.
+template <typename Binding, typename Widget, typename Model>
+Widget* BoundWidget(QWidget* parent, Model& model, const QString& name) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    new Binding(model, widget);
+    return widget;
+}
+
 }  // namespace
 
 AboutDialog::AboutDialog(frmAbout& form) : QDialog(nullptr), m_form(form) {
@@ -44,27 +54,17 @@ void AboutDialog::Build() {
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(iconSize));
     icon->setAlignment(Qt::AlignTop);
 
-    auto* title = new QLabel(this);
-    title->setObjectName("lblTitle");
+    auto* title = BoundWidget<QtLabel, QLabel>(this, f.lblTitle, "lblTitle");
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     title->setFont(titleFont);
-    new QtLabel(f.lblTitle, title);
 
-    auto* version = new QLabel(this);
-    version->setObjectName("lblVersion");
-    new QtLabel(f.lblVersion, version);
-
-    auto* folder = new QLabel(this);
-    folder->setObjectName("lblFolder");
+    auto* version = BoundWidget<QtLabel, QLabel>(this, f.lblVersion, "lblVersion");
+    auto* folder = BoundWidget<QtLabel, QLabel>(this, f.lblFolder, "lblFolder");
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    new QtLabel(f.lblFolder, folder);
-
-    auto* description = new QLabel(this);
-    description->setObjectName("lblDescription");
+    auto* description = BoundWidget<QtLabel, QLabel>(this, f.lblDescription, "lblDescription");
     description->setWordWrap(true);
-    new QtLabel(f.lblDescription, description);
 
     auto* heading = new QVBoxLayout;
     heading->addWidget(title);
@@ -78,43 +78,32 @@ void AboutDialog::Build() {
 
     auto* fields = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(this);
-        label->setObjectName(IndexedName("lblCred", i));
-        new QtLabel(f.lblCred[static_cast<std::size_t>(i)], label);
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(IndexedName("tbCred", i));
+        const auto field = static_cast<std::size_t>(i);
+        auto* label = BoundWidget<QtLabel, QLabel>(this, f.lblCred[field], IndexedName("lblCred", i));
+        auto* edit = BoundWidget<QtTextBox, QLineEdit>(this, f.tbCred[field], IndexedName("tbCred", i));
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 48);
-        new QtTextBox(f.tbCred[static_cast<std::size_t>(i)], edit);
         label->setBuddy(edit);
         fields->addWidget(label, i, 0);
         fields->addWidget(edit, i, 1);
     }
-    auto* show = new QPushButton(this);
-    show->setObjectName("ShowSecret");
+    auto* show = BoundWidget<QtButton, QPushButton>(this, f.ShowSecret, "ShowSecret");
     show->setAutoDefault(false);
-    new QtButton(f.ShowSecret, show);
     fields->addWidget(show, 2, 2);
     fields->setColumnStretch(1, 1);
 
-    auto* status = new QLabel(this);
-    status->setObjectName("Status");
+    auto* status = BoundWidget<QtLabel, QLabel>(this, f.Status, "Status");
     status->setWordWrap(true);
     status->setMinimumHeight(status->fontMetrics().height() * 2);
-    new QtLabel(f.Status, status);
 
     auto* line = new QFrame(this);
     line->setObjectName("lineSeparator");
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    auto* ok = new QPushButton(this);
-    ok->setObjectName("cmdOK");
+    auto* ok = BoundWidget<QtButton, QPushButton>(this, f.cmdOK, "cmdOK");
     ok->setDefault(true);
-    new QtButton(f.cmdOK, ok);
-    auto* sysInfo = new QPushButton(this);
-    sysInfo->setObjectName("cmdSysInfo");
+    auto* sysInfo = BoundWidget<QtButton, QPushButton>(this, f.cmdSysInfo, "cmdSysInfo");
     sysInfo->setAutoDefault(false);
-    new QtButton(f.cmdSysInfo, sysInfo);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
